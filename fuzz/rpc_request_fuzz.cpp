@@ -1,0 +1,41 @@
+// Feeds arbitrary bytes to the request decoder and, when they decode, to the procedure
+// input readers; neither may crash or hang on any input.
+#include <cstdint>
+#include <string_view>
+
+#include "api/rpc_transport.hpp"
+#include "records/datetime.hpp"
+#include "records/record.hpp"
+
+namespace {
+
+struct Sample {
+    std::string name;
+    std::int32_t count = 0;
+    std::uint32_t limit = 0;
+    std::optional<bool> flag;
+    std::vector<std::string> tags;
+    quorvel_lib::records::Tri<std::int32_t> cap;
+    std::optional<quorvel_lib::records::JsonObject> metadata;
+};
+
+}
+
+QUORVEL_RECORD(Sample, name, count, limit, flag, tags, cap, metadata);
+
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
+{
+    using namespace quorvel_lib;
+    std::string_view text(reinterpret_cast<char const*>(data), size);
+    auto request = api::rpc_transport::decode_request(text);
+    if (!request)
+        return 0;
+    auto const& input = request->input;
+    (void)records::read<Sample>(input);
+    (void)records::read<std::tuple<std::string, Sample>>(input);
+    (void)records::read<std::optional<Sample>>(input);
+    if (input.is_string())
+        (void)records::parse_rfc3339(input.get<std::string>());
+    (void)api::rpc_transport::encode_response(request->id, api::Outcome(input));
+    return 0;
+}

@@ -1,0 +1,260 @@
+#include "api/error.hpp"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace quorvel_lib::api {
+
+using nlohmann::json;
+
+namespace {
+
+struct CodeKind {
+    std::string_view code;
+    ServiceErrorKind kind;
+};
+
+// Codes the service sends with 403, and with every other failure status.
+constexpr std::array forbidden_codes {
+    CodeKind { "TOKEN_INVALID", ServiceErrorKind::TokenInvalid },
+    CodeKind { "TOKEN_EXPIRED", ServiceErrorKind::TokenExpired },
+    CodeKind { "TOKEN_NOT_ALLOWED", ServiceErrorKind::TokenNotAllowed },
+    CodeKind { "TOKEN_FORMAT_INVALID", ServiceErrorKind::TokenFormatInvalid },
+    CodeKind { "LICENSE_SUSPENDED", ServiceErrorKind::LicenseSuspended },
+    CodeKind { "LICENSE_EXPIRED", ServiceErrorKind::LicenseExpired },
+    CodeKind { "LICENSE_NOT_ALLOWED", ServiceErrorKind::LicenseNotAllowed },
+};
+
+constexpr std::array other_codes {
+    CodeKind { "NOT_FOUND", ServiceErrorKind::NotFound },
+    CodeKind { "TOKEN_INVALID", ServiceErrorKind::LicenseTokenInvalid },
+    CodeKind { "LICENSE_INVALID", ServiceErrorKind::LicenseKeyInvalid },
+    CodeKind { "FINGERPRINT_TAKEN", ServiceErrorKind::MachineAlreadyActivated },
+    CodeKind { "MACHINE_LIMIT_EXCEEDED", ServiceErrorKind::MachineLimitExceeded },
+    CodeKind { "MACHINE_PROCESS_LIMIT_EXCEEDED", ServiceErrorKind::ProcessLimitExceeded },
+    CodeKind { "MACHINE_HEARTBEAT_DEAD", ServiceErrorKind::HeartbeatDead },
+    CodeKind { "PROCESS_HEARTBEAT_DEAD", ServiceErrorKind::HeartbeatDead },
+    CodeKind { "COMPONENTS_FINGERPRINT_TAKEN", ServiceErrorKind::ComponentAlreadyActivated },
+    CodeKind { "COMPONENTS_FINGERPRINT_CONFLICT", ServiceErrorKind::ComponentConflict },
+    CodeKind { "ENVIRONMENT_INVALID", ServiceErrorKind::EnvironmentError },
+    CodeKind { "ENVIRONMENT_NOT_SUPPORTED", ServiceErrorKind::EnvironmentError },
+};
+
+constexpr std::array rate_limit_headers {
+    std::string_view("X-RateLimit-Window"),
+    std::string_view("Retry-After"),
+    std::string_view("X-RateLimit-Count"),
+    std::string_view("X-RateLimit-Limit"),
+    std::string_view("X-RateLimit-Remaining"),
+    std::string_view("X-RateLimit-Reset"),
+};
+
+bool iequals(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// The first error object's text members `code` and `detail`, if both are there.
+std::optional<std::pair<std::string, std::string>> first_error(json const& body)
+{
+    if (!body.is_object())
+        return std::nullopt;
+    auto errors = body.find("errors");
+    if (errors == body.end() || !errors->is_array() || errors->empty())
+        return std::nullopt;
+    auto const& first = (*errors)[0];
+    if (!first.is_object())
+        return std::nullopt;
+    auto code = first.find("code");
+    auto detail = first.find("detail");
+    if (code == first.end() || detail == first.end() || !code->is_string() || !detail->is_string())
+        return std::nullopt;
+    return std::pair { code->get<std::string>(), detail->get<std::string>() };
+}
+
+template<size_t N>
+std::optional<ServiceErrorKind> lookup(std::array<CodeKind, N> const& table, std::string_view code)
+{
+    for (auto const& entry : table)
+        if (entry.code == code)
+            return entry.kind;
+    return std::nullopt;
+}
+
+void describe_into(json const& j, std::string& out)
+{
+    switch (j.type()) {
+    case json::value_t::null: out += "Null"; break;
+    case json::value_t::boolean: out += j.get<bool>() ? "Bool(true)" : "Bool(false)"; break;
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float: out += "Number(" + j.dump() + ")"; break;
+    case json::value_t::string: out += "String(" + j.dump() + ")"; break;
+    case json::value_t::array: {
+        out += "Array [";
+        bool first = true;
+        for (auto const& item : j) {
+            out += first ? "" : ", ";
+            first = false;
+            describe_into(item, out);
+        }
+        out += "]";
+        break;
+    }
+    case json::value_t::object: {
+        out += "Object {";
+        bool first = true;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            out += first ? "" : ", ";
+            first = false;
+            out += json(it.key()).dump() + ": ";
+            describe_into(it.value(), out);
+        }
+        out += "}";
+        break;
+    }
+    default: out += "Unknown"; break;
+    }
+}
+
+}
+
+std::string describe_json(json const& j)
+{
+    std::string out;
+    describe_into(j, out);
+    return out;
+}
+
+std::string_view reason_phrase(int status)
+{
+    switch (status) {
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 402: return "Payment Required";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 406: return "Not Acceptable";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 410: return "Gone";
+    case 412: return "Precondition Failed";
+    case 413: return "Payload Too Large";
+    case 415: return "Unsupported Media Type";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "";
+    }
+}
+
+ServiceError classify_failure(int status, std::string_view reason, std::string_view body_text, HeaderList const& headers)
+{
+    json body = json::parse(body_text, nullptr, false);
+    if (body.is_discarded())
+        return ServiceError::with_text(ServiceErrorKind::HttpClient, "error decoding response body");
+
+    auto first = first_error(body);
+    if (status == 403) {
+        if (!first)
+            return ServiceError::api("API_ERROR", "Unknown error", std::move(body));
+        if (auto kind = lookup(forbidden_codes, first->first))
+            return ServiceError::with_code(*kind, first->first, first->second);
+        return ServiceError::api(first->first, first->second, std::move(body));
+    }
+    if (status == 429) {
+        ServiceError e;
+        e.kind = ServiceErrorKind::RateLimitExceeded;
+        for (auto name : rate_limit_headers)
+            for (auto const& [k, v] : headers)
+                if (iequals(k, name)) {
+                    e.rate_limit.emplace_back(std::string(name), v);
+                    break;
+                }
+        return e;
+    }
+    if (status >= 500 && status <= 599) {
+        std::string status_text = reason.empty() ? std::to_string(status) : fmt::format("{} {}", status, reason);
+        return ServiceError::with_text(ServiceErrorKind::Unexpected, fmt::format("Unexpected API error: status={}, body={}", status_text, body.dump()));
+    }
+    if (!first) {
+        std::string text = body.dump();
+        return ServiceError::api("API_ERROR", std::move(text), std::move(body));
+    }
+    if (auto kind = lookup(other_codes, first->first))
+        return ServiceError::with_code(*kind, first->first, first->second);
+    return ServiceError::api(first->first, first->second, std::move(body));
+}
+
+std::string ServiceError::display() const
+{
+    switch (kind) {
+    case ServiceErrorKind::ApiError: return fmt::format("API Error {}: {}", code, detail);
+    case ServiceErrorKind::TokenInvalid: return fmt::format("Invalid token {}: {}", code, detail);
+    case ServiceErrorKind::NotFound: return fmt::format("Resource not found {}: {}", code, detail);
+    case ServiceErrorKind::TokenExpired: return "Token expired";
+    case ServiceErrorKind::TokenNotAllowed: return "Token not allowed";
+    case ServiceErrorKind::TokenFormatInvalid: return "Token format invalid";
+    case ServiceErrorKind::LicenseSuspended: return "License suspended";
+    case ServiceErrorKind::LicenseExpired: return "License expired";
+    case ServiceErrorKind::LicenseNotAllowed: return "License not allowed";
+    case ServiceErrorKind::LicenseKeyInvalid: return "License key invalid";
+    case ServiceErrorKind::LicenseTokenInvalid: return "License token invalid";
+    case ServiceErrorKind::MachineAlreadyActivated: return "Machine already activated";
+    case ServiceErrorKind::MachineLimitExceeded: return "Machine limit exceeded";
+    case ServiceErrorKind::ProcessLimitExceeded: return "Process limit exceeded";
+    case ServiceErrorKind::ComponentAlreadyActivated: return "Component already activated";
+    case ServiceErrorKind::ComponentConflict: return "Component conflict";
+    case ServiceErrorKind::EnvironmentError: return "Environment error";
+    case ServiceErrorKind::HeartbeatDead: return "Heartbeat dead";
+    case ServiceErrorKind::RateLimitExceeded: return "Rate limit exceeded";
+    case ServiceErrorKind::Unexpected: return fmt::format("Unexpected error: {}", text);
+    case ServiceErrorKind::HttpClient: return fmt::format("HTTP client error: {}", text);
+    case ServiceErrorKind::Json: return fmt::format("JSON error: {}", text);
+    case ServiceErrorKind::UrlParse: return fmt::format("URL parse error: {}", text);
+    case ServiceErrorKind::InvalidUrl: return "Invalid URL";
+    case ServiceErrorKind::InvalidHeader: return fmt::format("Invalid header value: {}", text);
+    case ServiceErrorKind::UrlEncoding: return fmt::format("URL encoding error: {}", text);
+    }
+    return "Unexpected error";
+}
+
+std::string format_detailed(ServiceError const& e)
+{
+    if (e.kind == ServiceErrorKind::ApiError) {
+        if (e.body.is_object()) {
+            auto errors = e.body.find("errors");
+            if (errors != e.body.end() && errors->is_array() && !errors->empty() && (*errors)[0].is_object()) {
+                auto detail = (*errors)[0].find("detail");
+                if (detail != (*errors)[0].end() && detail->is_string())
+                    return fmt::format("API Error {}: {}", e.code, detail->get<std::string>());
+            }
+        }
+        return fmt::format("API Error {}: {} (body: {})", e.code, e.detail, describe_json(e.body));
+    }
+    return e.display();
+}
+
+RpcError to_rpc_error(ServiceError const& e, std::string_view context)
+{
+    RpcErrorCode code;
+    switch (e.kind) {
+    case ServiceErrorKind::NotFound: code = RpcErrorCode::NotFound; break;
+    case ServiceErrorKind::TokenInvalid: code = RpcErrorCode::Unauthorized; break;
+    case ServiceErrorKind::ApiError: code = RpcErrorCode::BadRequest; break;
+    default: code = RpcErrorCode::InternalServerError; break;
+    }
+    return { code, fmt::format("{}: {}", context, format_detailed(e)) };
+}
+
+} // namespace quorvel_lib::api

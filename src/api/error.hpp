@@ -1,0 +1,117 @@
+#pragma once
+// The failure values at the RPC boundary: RpcError (what the page receives) and ServiceError
+// (what a call to the licensing service can end with), with the mapping between them.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace quorvel_lib::api {
+
+enum class RpcErrorCode : int {
+    BadRequest = 400,
+    Unauthorized = 401,
+    Forbidden = 403,
+    NotFound = 404,
+    MethodNotSupported = 405,
+    Timeout = 408,
+    Conflict = 409,
+    PreconditionFailed = 412,
+    PayloadTooLarge = 413,
+    ClientClosedRequest = 499,
+    InternalServerError = 500,
+};
+
+struct RpcError {
+    RpcErrorCode code = RpcErrorCode::InternalServerError;
+    std::string message;
+
+    static RpcError bad_request(std::string m) { return { RpcErrorCode::BadRequest, std::move(m) }; }
+    static RpcError internal(std::string m) { return { RpcErrorCode::InternalServerError, std::move(m) }; }
+    int numeric_code() const { return static_cast<int>(code); }
+    bool operator==(RpcError const&) const = default;
+};
+
+enum class ServiceErrorKind {
+    ApiError,
+    TokenInvalid,
+    NotFound,
+    TokenExpired,
+    TokenNotAllowed,
+    TokenFormatInvalid,
+    LicenseSuspended,
+    LicenseExpired,
+    LicenseNotAllowed,
+    LicenseKeyInvalid,
+    LicenseTokenInvalid,
+    MachineAlreadyActivated,
+    MachineLimitExceeded,
+    ProcessLimitExceeded,
+    ComponentAlreadyActivated,
+    ComponentConflict,
+    EnvironmentError,
+    HeartbeatDead,
+    RateLimitExceeded,
+    Unexpected,
+    HttpClient,
+    Json,
+    UrlParse,
+    InvalidUrl,
+    InvalidHeader,
+    UrlEncoding,
+};
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+struct ServiceError {
+    ServiceErrorKind kind = ServiceErrorKind::Unexpected;
+    std::string code;          // the service's error code, where the kind carries one
+    std::string detail;        // the service's detail, where the kind carries one
+    nlohmann::json body;       // ApiError: the answer's whole document
+    std::string text;          // Unexpected, HttpClient, Json, UrlParse, InvalidHeader, UrlEncoding
+    HeaderList rate_limit;     // RateLimitExceeded: the answer's rate-limit headers
+
+    static ServiceError with_text(ServiceErrorKind k, std::string t)
+    {
+        ServiceError e;
+        e.kind = k;
+        e.text = std::move(t);
+        return e;
+    }
+    static ServiceError with_code(ServiceErrorKind k, std::string code, std::string detail)
+    {
+        ServiceError e;
+        e.kind = k;
+        e.code = std::move(code);
+        e.detail = std::move(detail);
+        return e;
+    }
+    static ServiceError api(std::string code, std::string detail, nlohmann::json body)
+    {
+        auto e = with_code(ServiceErrorKind::ApiError, std::move(code), std::move(detail));
+        e.body = std::move(body);
+        return e;
+    }
+
+    // The plain rendering (display text) of the kind.
+    std::string display() const;
+};
+
+// Classifies a non-2xx answer of the service. `reason` is the status's reason phrase, used in
+// the text of server failures; `headers` are the answer's headers (any case).
+ServiceError classify_failure(int status, std::string_view reason, std::string_view body, HeaderList const& headers);
+
+// The canonical reason phrase of an HTTP status ("Service Unavailable"), empty if unknown.
+std::string_view reason_phrase(int status);
+
+// KeygenErrorExt
+std::string format_detailed(ServiceError const&);
+RpcError to_rpc_error(ServiceError const&, std::string_view context);
+
+// The JSON value with its kinds named, for diagnostics: Object {"a": Number(1)}.
+std::string describe_json(nlohmann::json const&);
+
+} // namespace quorvel_lib::api

@@ -1,0 +1,14 @@
+#include "api/routes.hpp"
+
+namespace quorvel_lib::api {
+
+Router create_rpc_router()
+{
+    Router router;
+    // Fragments are merged in this order: product., policy., license., machine., user.,
+    // service_info., settings., webhook_endpoint., webhook_events. (plural prefix, singular
+    // module). Each handler module adds its line here when it is built.
+    return router;
+}
+
+} // namespace quorvel_lib::api

@@ -1,0 +1,12 @@
+# Fails when the committed bindings differ from what the native records describe.
+execute_process(COMMAND ${TOOL} --stdout OUTPUT_VARIABLE generated RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "quorvel-bindings failed")
+endif()
+if(NOT EXISTS ${FILE})
+  message(FATAL_ERROR "${FILE} is missing: run `make bindings`")
+endif()
+file(READ ${FILE} committed)
+if(NOT committed STREQUAL generated)
+  message(FATAL_ERROR "${FILE} is stale: run `make bindings` and commit the result")
+endif()

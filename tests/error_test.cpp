@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "api/error.hpp"
+
+using namespace quorvel_lib::api;
+
+namespace {
+
+std::string errors_body(char const* code, char const* detail)
+{
+    return nlohmann::json { { "errors", { { { "code", code }, { "detail", detail } } } } }.dump();
+}
+
+}
+
+struct ClassifyCase {
+    char const* label;
+    int status;
+    std::string body;
+    ServiceErrorKind kind;
+    int rpc_code;
+    std::string message; // after "Ctx: "
+};
+
+inline std::ostream& operator<<(std::ostream& o, ClassifyCase const& c) { return o << c.label; }
+
+
+class ServiceFailureClassification : public ::testing::TestWithParam<ClassifyCase> { };
+
+TEST_P(ServiceFailureClassification, MapsToKindCodeAndMessage)
+{
+    auto const& c = GetParam();
+    auto e = classify_failure(c.status, reason_phrase(c.status), c.body, {});
+    EXPECT_EQ(e.kind, c.kind);
+    auto rpc = to_rpc_error(e, "Ctx");
+    EXPECT_EQ(rpc.numeric_code(), c.rpc_code);
+    EXPECT_EQ(rpc.message, "Ctx: " + c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServiceFailureClassification,
+    ::testing::Values(
+        ClassifyCase { "not_found", 404, errors_body("NOT_FOUND", "gone"), ServiceErrorKind::NotFound, 404, "Resource not found NOT_FOUND: gone" },
+        ClassifyCase { "token_invalid_401", 401, errors_body("TOKEN_INVALID", "bad"), ServiceErrorKind::LicenseTokenInvalid, 500, "License token invalid" },
+        ClassifyCase { "token_invalid_403", 403, errors_body("TOKEN_INVALID", "bad"), ServiceErrorKind::TokenInvalid, 401, "Invalid token TOKEN_INVALID: bad" },
+        ClassifyCase { "token_expired_403", 403, errors_body("TOKEN_EXPIRED", "x"), ServiceErrorKind::TokenExpired, 500, "Token expired" },
+        ClassifyCase { "license_suspended_403", 403, errors_body("LICENSE_SUSPENDED", "x"), ServiceErrorKind::LicenseSuspended, 500, "License suspended" },
+        ClassifyCase { "other_code_403", 403, errors_body("FORBIDDEN", "no"), ServiceErrorKind::ApiError, 400, "API Error FORBIDDEN: no" },
+        ClassifyCase { "empty_object_403", 403, "{}", ServiceErrorKind::ApiError, 400, "API Error API_ERROR: Unknown error (body: Object {})" },
+        ClassifyCase { "empty_body_403", 403, "", ServiceErrorKind::HttpClient, 500, "HTTP client error: error decoding response body" },
+        ClassifyCase { "unprocessable", 422, errors_body("ATTR_INVALID", "must be set"), ServiceErrorKind::ApiError, 400, "API Error ATTR_INVALID: must be set" },
+        ClassifyCase { "fingerprint_taken", 422, errors_body("FINGERPRINT_TAKEN", "x"), ServiceErrorKind::MachineAlreadyActivated, 500, "Machine already activated" },
+        ClassifyCase { "heartbeat_dead", 422, errors_body("PROCESS_HEARTBEAT_DEAD", "x"), ServiceErrorKind::HeartbeatDead, 500, "Heartbeat dead" },
+        ClassifyCase { "environment", 400, errors_body("ENVIRONMENT_NOT_SUPPORTED", "x"), ServiceErrorKind::EnvironmentError, 500, "Environment error" },
+        ClassifyCase { "codes_case_sensitive", 404, errors_body("not_found", "gone"), ServiceErrorKind::ApiError, 400, "API Error not_found: gone" },
+        ClassifyCase { "no_error_object", 400, R"({"a":[1,"b"]})", ServiceErrorKind::ApiError, 400, R"(API Error API_ERROR: {"a":[1,"b"]} (body: Object {"a": Array [Number(1), String("b")]}))" },
+        ClassifyCase { "detail_not_text", 422, R"({"errors":[{"code":"X","detail":5}]})", ServiceErrorKind::ApiError, 400, R"(API Error API_ERROR: {"errors":[{"code":"X","detail":5}]} (body: Object {"errors": Array [Object {"code": String("X"), "detail": Number(5)}]}))" },
+        ClassifyCase { "rate_limited", 429, "{}", ServiceErrorKind::RateLimitExceeded, 500, "Rate limit exceeded" },
+        ClassifyCase { "unavailable_json", 503, R"({"x":1})", ServiceErrorKind::Unexpected, 500, R"(Unexpected error: Unexpected API error: status=503 Service Unavailable, body={"x":1})" },
+        ClassifyCase { "unavailable_html", 503, "<html>down</html>", ServiceErrorKind::HttpClient, 500, "HTTP client error: error decoding response body" }),
+    [](auto const& info) { return std::string(info.param.label); });
+
+TEST(ServiceFailureClassification, RateLimitKeepsTheHeadersInOrder)
+{
+    HeaderList headers { { "x-ratelimit-limit", "60" }, { "retry-after", "5" }, { "Content-Type", "x" }, { "X-RateLimit-Remaining", "0" } };
+    auto e = classify_failure(429, "Too Many Requests", "{}", headers);
+    EXPECT_EQ(e.rate_limit, (HeaderList { { "Retry-After", "5" }, { "X-RateLimit-Limit", "60" }, { "X-RateLimit-Remaining", "0" } }));
+}
+
+TEST(FormatDetailed, ApiErrorPrefersTheBodyDetailOverItsOwn)
+{
+    auto e = ServiceError::api("CODE", "own detail", nlohmann::json::parse(R"({"errors":[{"detail":"from body"}]})"));
+    EXPECT_EQ(format_detailed(e), "API Error CODE: from body");
+}
+
+TEST(FormatDetailed, OtherKindsUseTheirDisplayText)
+{
+    struct Case {
+        ServiceError e;
+        std::string text;
+    };
+    Case cases[] = {
+        { ServiceError::with_text(ServiceErrorKind::HttpClient, "connection refused"), "HTTP client error: connection refused" },
+        { ServiceError::with_text(ServiceErrorKind::Json, "expected value"), "JSON error: expected value" },
+        { ServiceError::with_text(ServiceErrorKind::UrlParse, "empty host"), "URL parse error: empty host" },
+        { ServiceError::with_text(ServiceErrorKind::InvalidUrl, ""), "Invalid URL" },
+        { ServiceError::with_text(ServiceErrorKind::InvalidHeader, "control character"), "Invalid header value: control character" },
+        { ServiceError::with_text(ServiceErrorKind::UrlEncoding, "unsupported value"), "URL encoding error: unsupported value" },
+        { ServiceError::with_code(ServiceErrorKind::ComponentConflict, "C", "d"), "Component conflict" },
+    };
+    for (auto const& c : cases) {
+        EXPECT_EQ(format_detailed(c.e), c.text);
+        EXPECT_EQ(to_rpc_error(c.e, "Step").message, "Step: " + c.text);
+        EXPECT_EQ(to_rpc_error(c.e, "Step").numeric_code(), 500);
+    }
+}
