@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/commands.hpp"
 #include "app/event_bus.hpp"
 #include "platform/environment.hpp"
 #include "util/result.hpp"
@@ -44,6 +45,7 @@ public:
     explicit AppHandle(platform::RuntimeEnvironment env);
 
     EventBus& bus() const { return inner_->bus; }
+    CommandRegistry& commands() const { return inner_->commands; }
     ManagedState& state() const { return inner_->state; }
     platform::RuntimeEnvironment const& env() const { return inner_->env; }
 
@@ -55,16 +57,20 @@ public:
 private:
     struct Inner {
         EventBus bus;
+        CommandRegistry commands;
         ManagedState state;
         platform::RuntimeEnvironment env;
     };
     std::shared_ptr<Inner> inner_;
 };
 
-// A shell plugin: a name and a set-up hook run once when the application starts.
+// A shell plugin: a name, a set-up hook run once when the application starts (where it
+// registers its host commands), and scripts the window shell adds to the page before any of
+// the page's own scripts run.
 struct Plugin {
     std::string name;
     std::function<Result<void>(AppHandle const&)> setup;
+    std::vector<std::string> page_scripts = {};
 };
 
 using SetupHook = std::function<Result<void>(AppHandle const&)>;
@@ -88,6 +94,8 @@ public:
     // through run_setup() so that a shell can create its windows in between.
     Result<AppHandle> build(platform::RuntimeEnvironment env);
     Result<void> run_setup(AppHandle const&);
+
+    std::vector<Plugin> const& plugins() const { return plugins_; }
 
 private:
     std::vector<Plugin> plugins_;
