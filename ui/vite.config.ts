@@ -27,5 +27,6 @@ export default defineConfig({
     setupFiles: ["./src/test/setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
     env: { TZ: "Asia/Tokyo" },
+    reporters: ["default", "./src/test/summaryReporter.ts"],
   },
 });

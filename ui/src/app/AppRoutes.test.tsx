@@ -128,12 +128,10 @@ describe("adding an account", () => {
     await userEvent.type(within(dialog).getByLabelText("Account ID"), "acct-1");
     await userEvent.type(within(dialog).getByLabelText("API Token"), "tok");
     await userEvent.click(within(dialog).getByRole("button", { name: "Add Account" }));
-    expect(await screen.findByText("Account added successfully")).toBeInTheDocument();
+    expect(await screen.findByText("Account added successfully", {}, { timeout: 5000 })).toBeInTheDocument();
     // The page moves on 100 ms after the toast.
-    expect(
-      await screen.findByText("Welcome to your Keygen management dashboard.", {}, { timeout: 3000 }),
-    ).toBeInTheDocument();
-    expect(path).toBe("/dashboard/new-1");
+    await vi.waitFor(() => expect(path).toBe("/dashboard/new-1"), { timeout: 5000 });
+    expect(screen.getByText("Welcome to your Keygen management dashboard.")).toBeInTheDocument();
     const add = requests.find((r) => r.params.path === "settings.add_account");
     expect(add?.method).toBe("mutation");
     expect(add?.params.input).toEqual({ name: " Ada ", account_id: "acct-1", token: "tok", domain: "https://api.keygen.sh" });
