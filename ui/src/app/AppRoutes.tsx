@@ -1,0 +1,58 @@
+import { useEffect } from "react";
+import { Navigate, Route, Routes } from "react-router";
+import { useAccounts } from "@/data/accounts";
+import { DashboardLayout } from "@/layout/DashboardLayout";
+import { DashboardHome } from "@/screens/DashboardHome";
+import { SettingsPage } from "@/screens/settings/SettingsPage";
+import { WelcomePage } from "@/screens/WelcomePage";
+import { showMainWindow } from "@/shell/host";
+
+// Record screens still to come; their addresses are valid and show nothing yet.
+const pendingScreens = ["products", "policies", "licenses", "machines", "users", "webhook-endpoints", "webhook-events"];
+
+let windowShown = false;
+
+function showWindowOnce() {
+  if (windowShown) return;
+  windowShown = true;
+  showMainWindow().catch(() => {
+    // The window stays as it is; nothing to tell the user.
+  });
+}
+
+export function AppRoutes() {
+  const { activeAccount, hasAccounts, isLoading } = useAccounts();
+
+  useEffect(showWindowOnce, []);
+
+  if (isLoading) {
+    return <div className="flex h-full items-center justify-center text-2xl">Loading...</div>;
+  }
+
+  if (!hasAccounts || !activeAccount) {
+    return (
+      <Routes>
+        <Route path="/" element={<WelcomePage />} />
+        <Route path="*" element={<Navigate to="/" replace />} />
+      </Routes>
+    );
+  }
+
+  const home = `/dashboard/${activeAccount.id}`;
+  const toHome = <Navigate to={home} replace />;
+  return (
+    <Routes>
+      <Route path="/" element={toHome} />
+      <Route path="/dashboard" element={toHome} />
+      <Route path="/dashboard/:account" element={<DashboardLayout />}>
+        <Route index element={<DashboardHome />} />
+        {pendingScreens.map((path) => (
+          <Route key={path} path={path} element={null} />
+        ))}
+        <Route path="settings" element={<SettingsPage />} />
+        <Route path="*" element={toHome} />
+      </Route>
+      <Route path="*" element={toHome} />
+    </Routes>
+  );
+}

@@ -1,0 +1,81 @@
+import { atom, useAtomValue, useSetAtom } from "jotai";
+import { atomWithQuery } from "jotai-tanstack-query";
+import { useEffect } from "react";
+import type { AccountConfig } from "@/bindings";
+import { recordMutationAtom } from "./mutation";
+import { queryKey } from "./queryKeys";
+import { rpcClient } from "./rpcClient";
+
+/** The licensing service's public API address: the default of a new account. */
+export const PUBLIC_API_URL = "https://api.keygen.sh";
+
+export const accountsQueryAtom = atomWithQuery(() => ({
+  queryKey: queryKey("settings.get_accounts"),
+  queryFn: () => rpcClient.query("settings.get_accounts"),
+}));
+
+export const activeAccountQueryAtom = atomWithQuery(() => ({
+  queryKey: queryKey("settings.get_active_account"),
+  queryFn: () => rpcClient.query("settings.get_active_account"),
+}));
+
+const accountState = {
+  refetch: [queryKey("settings.get_accounts"), queryKey("settings.get_active_account")],
+  awaitRefetch: true,
+};
+
+export const addAccountMutationAtom = recordMutationAtom({ procedure: "settings.add_account", ...accountState });
+export const removeAccountMutationAtom = recordMutationAtom({ procedure: "settings.remove_account", ...accountState });
+export const switchAccountMutationAtom = recordMutationAtom({
+  procedure: "settings.switch_account",
+  event: "Account Switched",
+  ...accountState,
+});
+
+/** The active account's stored id, for the keys of every record query. */
+export const activeAccountIdAtom = atom((get) => get(activeAccountQueryAtom).data?.id ?? null);
+
+const autoSelectRunningAtom = atom(false);
+
+/**
+ * Makes the first stored account active when accounts exist but none is.
+ * Yields the account it activated, or nothing.
+ */
+export const autoSelectFirstAccountAtom = atom(null, async (get, set): Promise<AccountConfig | undefined> => {
+  const accounts = get(accountsQueryAtom);
+  const active = get(activeAccountQueryAtom);
+  if (get(autoSelectRunningAtom)) return undefined;
+  if (accounts.data === undefined || active.data === undefined) return undefined;
+  if (active.data !== null || accounts.data.length === 0) return undefined;
+  const first = accounts.data[0];
+  set(autoSelectRunningAtom, true);
+  try {
+    await get(switchAccountMutationAtom).mutateAsync({ account_id: first.id });
+    return first;
+  } finally {
+    set(autoSelectRunningAtom, false);
+  }
+});
+
+export function useAccounts() {
+  const accountsQuery = useAtomValue(accountsQueryAtom);
+  const activeQuery = useAtomValue(activeAccountQueryAtom);
+  const addAccount = useAtomValue(addAccountMutationAtom);
+  const removeAccount = useAtomValue(removeAccountMutationAtom);
+  const switchAccount = useAtomValue(switchAccountMutationAtom);
+  const autoSelect = useSetAtom(autoSelectFirstAccountAtom);
+
+  const accounts = accountsQuery.data ?? [];
+  const activeAccount = activeQuery.data ?? null;
+  const hasAccounts = accounts.length > 0;
+  const isLoading = accountsQuery.isPending || activeQuery.isPending;
+  const error = accountsQuery.error ?? activeQuery.error ?? null;
+
+  useEffect(() => {
+    if (hasAccounts && !activeAccount && !isLoading) {
+      autoSelect().catch((failure: unknown) => console.error("Failed to auto-select account:", failure));
+    }
+  }, [hasAccounts, activeAccount, isLoading, autoSelect]);
+
+  return { accounts, activeAccount, hasAccounts, isLoading, error, addAccount, removeAccount, switchAccount };
+}

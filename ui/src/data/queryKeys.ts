@@ -1,0 +1,28 @@
+import type { QueryKeyName } from "./rpcClient";
+
+export interface QueryKeyScope {
+  /** The active account's stored id; part of the key only, never sent. */
+  account: string | null | undefined;
+  /** The endless (paged) form of a list. */
+  infinite?: boolean;
+  /** The filter record of a list, or the id of one record. */
+  params?: unknown;
+}
+
+/**
+ * Builds every query key of the page: the procedure key ("_infinite" appended
+ * for an endless list), then the active account's id, then filters or an id.
+ * Without a scope (the two account queries) the key is the procedure alone.
+ */
+export function queryKey(procedure: QueryKeyName, scope?: QueryKeyScope): unknown[] {
+  if (!scope) return [procedure];
+  const name = scope.infinite ? `${procedure}_infinite` : procedure;
+  const key: unknown[] = [name, scope.account ?? null];
+  if (scope.params !== undefined) key.push(scope.params);
+  return key;
+}
+
+/** The prefixes that match every key of a list procedure, plain and endless. */
+export function listKeyPrefixes(procedure: QueryKeyName): unknown[][] {
+  return [[procedure], [`${procedure}_infinite`]];
+}

@@ -1,0 +1,129 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createFakeHost, type FakeHost } from "@/shell/fakeHost";
+import { ShellError, ShellUnavailableError } from "@/shell/host";
+import { createRpcClient, type RpcRequest } from "./rpcClient";
+import { RpcError } from "./rpcError";
+
+let host: FakeHost;
+const saved = window.__QUORVEL__;
+
+beforeEach(() => {
+  host = createFakeHost();
+  window.__QUORVEL__ = host;
+});
+
+afterEach(() => {
+  window.__QUORVEL__ = saved;
+  vi.restoreAllMocks();
+});
+
+function requests(): RpcRequest[] {
+  return host.emitted("rpc:transport") as RpcRequest[];
+}
+
+function answer(id: string, result: unknown) {
+  host.deliver("rpc:transport:resp", { jsonrpc: "2.0", id, result });
+}
+
+async function settle() {
+  for (let i = 0; i < 5; i++) await Promise.resolve();
+}
+
+describe("rpcClient", () => {
+  it("registers one answer listener before the first request leaves", async () => {
+    const client = createRpcClient();
+    void client.query("settings.get_accounts");
+    await settle();
+    const order = host.calls.map((c) => c.cmd);
+    expect(order.indexOf("plugin:event|listen")).toBeLessThan(order.indexOf("plugin:event|emit"));
+    expect(host.listenerCount("rpc:transport:resp")).toBe(1);
+  });
+
+  it("hands answers arriving in reverse order to their own callers", async () => {
+    const client = createRpcClient();
+    const first = client.query("settings.get_accounts");
+    const second = client.query("settings.get_active_account");
+    await settle();
+    const [a, b] = requests();
+    expect(a.id).not.toBe(b.id);
+    answer(b.id, { type: "response", data: null });
+    answer(a.id, { type: "response", data: [{ id: "one" }] });
+    await expect(first).resolves.toEqual([{ id: "one" }]);
+    await expect(second).resolves.toBeNull();
+    expect(client.pendingCount()).toBe(0);
+  });
+
+  it("ignores answers whose id is not pending", async () => {
+    const client = createRpcClient();
+    const call = client.query("settings.get_accounts");
+    await settle();
+    const [request] = requests();
+    answer("never-sent", { type: "response", data: ["stranger"] });
+    answer(request.id, { type: "response", data: ["mine"] });
+    answer(request.id, { type: "response", data: ["late duplicate"] });
+    await expect(call).resolves.toEqual(["mine"]);
+    expect(client.pendingCount()).toBe(0);
+  });
+
+  it.each([
+    ["a procedure without input", () => createRpcClient().query("settings.get_accounts"), { path: "settings.get_accounts" }],
+    [
+      "a procedure with input",
+      () => createRpcClient().mutation("settings.switch_account", { account_id: "a1" }),
+      { path: "settings.switch_account", input: { account_id: "a1" } },
+    ],
+  ])("sends %s with exactly its params", async (_name, send, params) => {
+    void send();
+    await settle();
+    const [request] = requests();
+    expect(request.params).toStrictEqual(params);
+    expect("input" in request.params).toBe("input" in params);
+    expect(request.id).toMatch(/^[0-9a-z]+$/);
+  });
+
+  it("sends the method of the call", async () => {
+    const client = createRpcClient();
+    void client.query("settings.get_accounts");
+    void client.mutation("settings.clear_all_accounts");
+    await settle();
+    expect(requests().map((r) => r.method)).toEqual(["query", "mutation"]);
+  });
+
+  it("raises an error answer as an RpcError, which is not an Error", async () => {
+    const client = createRpcClient();
+    const call = client.mutation("settings.remove_account", { account_id: "x" });
+    await settle();
+    answer(requests()[0].id, { type: "error", data: { code: 404, message: "Account with id 'x' not found", data: null } });
+    const failure = await call.catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(RpcError);
+    expect(failure).not.toBeInstanceOf(Error);
+    expect(failure).toMatchObject({ code: 404, message: "Account with id 'x' not found" });
+  });
+
+  it("writes an answer of unknown type to the console and keeps the caller waiting", async () => {
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
+    const client = createRpcClient();
+    void client.query("settings.get_accounts");
+    await settle();
+    answer(requests()[0].id, { type: "surprise", data: 1 });
+    expect(log).toHaveBeenCalledWith("Received event of unknown method 'surprise'");
+    expect(client.pendingCount()).toBe(1);
+  });
+
+  it("fails at once with the shell's failure when the request cannot be emitted", async () => {
+    host.handle("plugin:event|emit", () => {
+      throw "plugin:event|emit not allowed";
+    });
+    const client = createRpcClient();
+    const failure = await client.query("settings.get_accounts").catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(ShellError);
+    expect((failure as Error).message).toBe("plugin:event|emit not allowed");
+    expect(client.pendingCount()).toBe(0);
+  });
+
+  it("fails without a shell instead of waiting forever", async () => {
+    delete window.__QUORVEL__;
+    const client = createRpcClient();
+    await expect(client.query("settings.get_accounts")).rejects.toBeInstanceOf(ShellUnavailableError);
+  });
+});

@@ -1,0 +1,80 @@
+import { render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { useForm } from "react-hook-form";
+import { describe, expect, it } from "vitest";
+import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "./form";
+import { Input } from "./input";
+
+function NameForm({ message, description }: { message: string; description?: string }) {
+  const form = useForm({ defaultValues: { name: "" } });
+  return (
+    <Form {...form}>
+      <form
+        onSubmit={form.handleSubmit(() => {})}
+        onReset={() => form.setError("name", { message })}
+        aria-label="name form"
+      >
+        <FormField
+          control={form.control}
+          name="name"
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>Name</FormLabel>
+              <FormControl>
+                <Input {...field} />
+              </FormControl>
+              {description && <FormDescription>{description}</FormDescription>}
+              <FormMessage />
+            </FormItem>
+          )}
+        />
+        <button type="reset">fail</button>
+      </form>
+    </Form>
+  );
+}
+
+describe("form binding", () => {
+  it("wires the label, control and description ids of a valid field", async () => {
+    const { container } = render(<NameForm message="Name is required" description="Shown in lists" />);
+    const input = screen.getByLabelText("Name");
+    const itemId = input.id;
+    expect(itemId).toMatch(/-form-item$/);
+    expect(input).toHaveAttribute("aria-invalid", "false");
+    expect(input).toHaveAttribute("aria-describedby", `${itemId}-description`);
+    expect(screen.getByText("Shown in lists")).toHaveAttribute("id", `${itemId}-description`);
+    expect(container.querySelector("[data-slot=form-label]")).toHaveAttribute("data-error", "false");
+    expect(container.querySelector("[data-slot=form-message]")).toBeNull();
+
+    await userEvent.click(screen.getByText("Name"));
+    expect(input).toHaveFocus();
+  });
+
+  it("marks a field with an error and shows its message", async () => {
+    const { container } = render(<NameForm message="Name is required" />);
+    await userEvent.click(screen.getByRole("button", { name: "fail" }));
+    const input = screen.getByLabelText("Name");
+    expect(input).toHaveAttribute("aria-invalid", "true");
+    expect(input).toHaveAttribute("aria-describedby", `${input.id}-description ${input.id}-message`);
+    expect(screen.getByText("Name is required")).toHaveAttribute("id", `${input.id}-message`);
+    expect(container.querySelector("[data-slot=form-label]")).toHaveAttribute("data-error", "true");
+  });
+
+  it("marks an error without a message but shows no empty line", async () => {
+    const { container } = render(<NameForm message="" />);
+    await userEvent.click(screen.getByRole("button", { name: "fail" }));
+    expect(screen.getByLabelText("Name")).toHaveAttribute("aria-invalid", "true");
+    expect(container.querySelector("[data-slot=form-message]")).toBeNull();
+  });
+
+  it("gives two forms on one screen different ids", () => {
+    render(
+      <>
+        <NameForm message="a" />
+        <NameForm message="b" />
+      </>,
+    );
+    const [first, second] = screen.getAllByLabelText("Name");
+    expect(first.id).not.toBe(second.id);
+  });
+});

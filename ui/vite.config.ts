@@ -1,0 +1,32 @@
+import tailwindcss from "@tailwindcss/vite";
+import react from "@vitejs/plugin-react";
+import { fileURLToPath } from "node:url";
+import { defineConfig } from "vitest/config";
+
+// Dates in tests are formatted in a fixed zone east of UTC, so that a test
+// notices when a date-only text is read as UTC instead of local midnight.
+process.env.TZ = "Asia/Tokyo";
+
+export default defineConfig({
+  plugins: [react(), tailwindcss()],
+  // Root-absolute asset paths work under the console's own URI scheme.
+  base: "/",
+  resolve: { alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) } },
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    assetsInlineLimit: 0,
+    // The shell embeds one script and one stylesheet.
+    cssCodeSplit: false,
+    reportCompressedSize: true,
+    // One script by design; its compressed size is what counts.
+    chunkSizeWarningLimit: 1500,
+  },
+  test: {
+    environment: "jsdom",
+    setupFiles: ["./src/test/setup.ts"],
+    include: ["src/**/*.test.{ts,tsx}"],
+    env: { TZ: "Asia/Tokyo" },
+    reporters: ["default", "./src/test/summaryReporter.ts"],
+  },
+});
