@@ -2,10 +2,13 @@
 // An unbounded first-in first-out queue: producers never wait; the consumer waits for the
 // next item and learns when the queue is closed and drained.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
+
+#include "util/spin.hpp"
 
 namespace quorvel_lib {
 
@@ -20,6 +23,7 @@ public:
             if (closed_)
                 return false;
             items_.push_back(std::move(item));
+            size_.store(items_.size(), std::memory_order_release);
         }
         ready_.notify_one();
         return true;
@@ -28,12 +32,14 @@ public:
     // Waits for the next item; nullopt once closed and empty.
     std::optional<T> pop()
     {
+        spin_until([&] { return size_.load(std::memory_order_acquire) != 0 || closed_flag_.load(std::memory_order_acquire); });
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [&] { return !items_.empty() || closed_; });
         if (items_.empty())
             return std::nullopt;
         T item = std::move(items_.front());
         items_.pop_front();
+        size_.store(items_.size(), std::memory_order_release);
         return item;
     }
 
@@ -42,6 +48,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             closed_ = true;
+            closed_flag_.store(true, std::memory_order_release);
         }
         ready_.notify_all();
     }
@@ -51,6 +58,8 @@ private:
     std::condition_variable ready_;
     std::deque<T> items_;
     bool closed_ = false;
+    std::atomic<std::size_t> size_ { 0 };
+    std::atomic<bool> closed_flag_ { false };
 };
 
 } // namespace quorvel_lib
