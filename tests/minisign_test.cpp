@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/update_host.hpp"
+#include "support/update_fixture.hpp"
 #include "updater/minisign.hpp"
 
 using namespace quorvel_lib;
@@ -16,12 +16,7 @@ std::span<unsigned char const> bytes_of(std::string const& s)
     return { reinterpret_cast<unsigned char const*>(s.data()), s.size() };
 }
 
-// One key pair for the suite: making keys with the real tool is the slow part.
-MinisignKey const& key()
-{
-    static MinisignKey instance;
-    return instance;
-}
+MinisignKey const& key() { return quorvel_test::update_key(); }
 
 std::string const payload = std::string("\x7f" "ELF new release\n", 17) + std::string(5000, 'x');
 

@@ -108,9 +108,11 @@ std::string replace_signature_line(std::string const& minisig, size_t index, std
 
 UpdateHost::UpdateHost()
 {
-    server_.set_logger([this](httplib::Request const& req, httplib::Response const&) {
+    // Recorded before the answer goes out, so a client never sees an answer that is not yet listed.
+    server_.set_pre_routing_handler([this](httplib::Request const& req, httplib::Response&) {
         std::lock_guard lock(mutex_);
         requests_.push_back(req.target);
+        return httplib::Server::HandlerResponse::Unhandled;
     });
     server_.Get(R"(/release/update/.*)", [this](httplib::Request const&, httplib::Response& res) {
         std::lock_guard lock(mutex_);
@@ -162,6 +164,12 @@ void UpdateHost::serve_download(std::string bytes, bool announce_length)
     std::lock_guard lock(mutex_);
     download_ = std::move(bytes);
     announce_length_ = announce_length;
+}
+
+void UpdateHost::withdraw_download()
+{
+    std::lock_guard lock(mutex_);
+    download_.reset();
 }
 
 std::vector<std::string> UpdateHost::requests()

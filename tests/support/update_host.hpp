@@ -63,6 +63,7 @@ public:
     void answer_feed(Answer);
     // Serves the download with a Content-Length, or chunked without one.
     void serve_download(std::string bytes, bool announce_length = true);
+    void withdraw_download();
     // Paths of every request, in order.
     std::vector<std::string> requests();
 
