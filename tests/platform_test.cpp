@@ -61,8 +61,34 @@ TEST(Platform, Uuid4HasItsVersionVariantAndFormAndNeverRepeats)
     EXPECT_EQ(seen.size(), 1000u);
 }
 
+namespace {
+
+// Puts the process environment back as it was when the test ends.
+class SavedVariable {
+public:
+    explicit SavedVariable(char const* name) : name_(name)
+    {
+        if (char const* v = std::getenv(name))
+            value_ = v;
+    }
+    ~SavedVariable()
+    {
+        if (value_)
+            ::setenv(name_, value_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    char const* name_;
+    std::optional<std::string> value_;
+};
+
+}
+
 TEST(Platform, DirectoriesFollowXdgAndAreCreatedPrivate)
 {
+    SavedVariable data("XDG_DATA_HOME"), state("XDG_STATE_HOME"), home("HOME");
     TempDir dir;
     ::setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
     ::setenv("XDG_STATE_HOME", (dir.path() / "state").c_str(), 1);

@@ -119,6 +119,15 @@ TEST_F(SettingsProcedures, SwitchRemoveAndClearAnswerTheirSentences)
     log::attach(nullptr);
 }
 
+TEST_F(SettingsProcedures, StoredAccountsThatDoNotReadAreRefusedWithA500)
+{
+    auto store = rpc.app().try_state<services::StoreService>();
+    ASSERT_TRUE(store->set("accounts", Json { { "x", 1 } }));
+    EXPECT_EQ(call("mutation", "settings.add_account", R"(["a","b","c",""])"), error(500, "The stored accounts cannot be read; they were left unchanged"));
+    EXPECT_EQ(call("query", "settings.get_accounts"), response(Json::array()));
+    EXPECT_EQ(on_disk()["accounts"], (Json { { "x", 1 } }));
+}
+
 TEST_F(SettingsProcedures, AStoreWriteFailureIsA500WithThePlainText)
 {
     std::filesystem::remove_all(dir.path());

@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <fmt/core.h>
+
 #include "store/base64.hpp"
 #include "store/cipher.hpp"
 #include "store/encrypted_store.hpp"

@@ -52,7 +52,7 @@ Result<EncryptedStore> EncryptedStore::open(std::filesystem::path file, Key cons
     std::error_code ec;
     // Only something that is there (its metadata reads) is loaded; a missing file is an empty
     // store and nothing is created until the first change.
-    if (std::filesystem::exists(std::filesystem::symlink_status(store.file_, ec)))
+    if (std::filesystem::exists(std::filesystem::status(store.file_, ec)))
         TRY(store.load());
     return store;
 }
