@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <unistd.h>
 #include <mutex>
 #include <string>
 
@@ -51,6 +52,11 @@ int main(int argc, char** argv)
         return usage();
     env.log_dir = env.data_dir / "logs";
 
+    // Answers own standard output; anything else the core prints there goes to standard error.
+    FILE* answers = fdopen(::dup(STDOUT_FILENO), "w");
+    if (!answers || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        return 1;
+
     app::ApplicationBuilder builder;
     builder.plugin(plugins::logger::create_plugin_with({ .console = stderr }));
     builder.plugin(api::create_rpc_plugin());
@@ -62,11 +68,11 @@ int main(int argc, char** argv)
         return 1;
     }
     std::mutex out;
-    app->bus().listen(std::string(api::rpc_transport::response_event), [&out](std::string_view payload) {
+    app->bus().listen(std::string(api::rpc_transport::response_event), [&out, answers](std::string_view payload) {
         std::lock_guard lock(out);
-        std::fwrite(payload.data(), 1, payload.size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
+        std::fwrite(payload.data(), 1, payload.size(), answers);
+        std::fputc('\n', answers);
+        std::fflush(answers);
     });
     if (auto r = builder.run_setup(*app); !r) {
         std::fprintf(stderr, "quorvel-rpc: %s\n", r.error().message().c_str());
@@ -80,6 +86,7 @@ int main(int argc, char** argv)
         (void)app->bus().emit(api::rpc_transport::request_event, line);
     }
     app->try_state<api::rpc_transport::InFlight>()->wait_idle();
+    std::fflush(answers);
     std::fflush(stdout);
     std::_Exit(0);
 }

@@ -1,5 +1,7 @@
 #include "api/routes.hpp"
 
+#include "api/handlers/settings.hpp"
+
 namespace quorvel_lib::api {
 
 Router create_rpc_router()
@@ -8,6 +10,7 @@ Router create_rpc_router()
     // Fragments are merged in this order: product., policy., license., machine., user.,
     // service_info., settings., webhook_endpoint., webhook_events. (plural prefix, singular
     // module). Each handler module adds its line here when it is built.
+    router.merge("settings.", handlers::settings::create_routes());
     return router;
 }
 

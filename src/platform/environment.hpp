@@ -23,4 +23,9 @@ struct RuntimeEnvironment {
     std::filesystem::path executable_path;
 };
 
+// Reads the platform (per-user directories, machine id, the executable's path) and the
+// build-time settings. Nothing fails here: what is missing stays empty, with its reason where
+// a later step reports it (machine_id_error).
+RuntimeEnvironment read_platform_environment();
+
 } // namespace quorvel_lib::platform

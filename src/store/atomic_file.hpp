@@ -1,0 +1,16 @@
+#pragma once
+// Replaces a file's whole content so that a reader (or the next start-up) sees either the old
+// content or the new one, never a part: a temporary file in the same directory is written and
+// flushed, renamed over the target, and the directory entry flushed.
+
+#include <filesystem>
+#include <string_view>
+
+#include "util/result.hpp"
+
+namespace quorvel_lib::store {
+
+// The new file has mode 0600. On failure the target is untouched and the temporary is removed.
+Result<void> replace_file_atomically(std::filesystem::path const& target, std::string_view content);
+
+} // namespace quorvel_lib::store
