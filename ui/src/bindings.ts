@@ -2,10 +2,21 @@
 
 export type Procedures = {
     queries:
+        | { key: "license.list_licenses", input: LicenseListOptions | null, result: LicenseResponse[] }
+        | { key: "license.get_license", input: string, result: LicenseResponse }
+        | { key: "service_info.supports_product_code", input: never, result: boolean }
+        | { key: "service_info.get_service_info", input: never, result: ServiceInfoDto }
         | { key: "settings.get_accounts", input: never, result: AccountConfig[] }
         | { key: "settings.get_active_account", input: never, result: AccountConfig | null }
         | { key: "settings.test_current_configuration", input: never, result: boolean },
     mutations:
+        | { key: "license.create_license", input: CreateLicenseRequestDto, result: LicenseResponse }
+        | { key: "license.update_license", input: [string, UpdateLicenseRequestDto], result: LicenseResponse }
+        | { key: "license.delete_license", input: string, result: null }
+        | { key: "license.suspend_license", input: string, result: LicenseResponse }
+        | { key: "license.reinstate_license", input: string, result: LicenseResponse }
+        | { key: "license.renew_license", input: string, result: LicenseResponse }
+        | { key: "license.revoke_license", input: string, result: null }
         | { key: "settings.add_account", input: AddAccountRequest, result: SettingsResponse }
         | { key: "settings.remove_account", input: AccountIdRequest, result: SettingsResponse }
         | { key: "settings.switch_account", input: AccountIdRequest, result: SettingsResponse }
@@ -14,6 +25,16 @@ export type Procedures = {
 };
 
 export type JsonValue = null | boolean | number | string | JsonValue[] | { [key in string]: JsonValue };
+
+export type LicenseListOptions = { limit: number | null; page_number: number | null; page_size: number | null; status: string | null; product: string | null; policy: string | null; owner: string | null; user: string | null }
+
+export type LicenseResponse = { id: string; key: string | null; name: string | null; expiry: string | null; status: string | null; uses: number | null; max_machines: number | null; max_cores: number | null; max_uses: number | null; max_processes: number | null; max_users: number | null; protected: boolean | null; suspended: boolean | null; permissions: string[] | null; policy: string | null; metadata: { [key in string]: JsonValue } | null; account_id: string | null; product_id: string | null; group_id: string | null; owner_id: string | null }
+
+export type CreateLicenseRequestDto = { policy: string; owner: string | null; group: string | null; name: string | null; key: string | null; expiry: string | null; max_machines: number | null; max_cores: number | null; max_uses: number | null; max_processes: number | null; max_users: number | null; protected: boolean | null; suspended: boolean | null; permissions: string[] | null; metadata: { [key in string]: JsonValue } | null }
+
+export type UpdateLicenseRequestDto = { name: string | null; expiry: string | null; max_machines: number | null; max_cores: number | null; max_uses: number | null; max_processes: number | null; max_users: number | null; protected: boolean | null; suspended: boolean | null; permissions: string[] | null; metadata: { [key in string]: JsonValue } | null }
+
+export type ServiceInfoDto = { timestamp: string | null; api_version: string | null; message: string | null; headers: { [key in string]: string } }
 
 export type AccountConfig = { id: string; name: string; account_id: string; token: string; domain: string; token_kind: string | null; permissions: string[]; is_active: boolean }
 
