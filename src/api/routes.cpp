@@ -1,6 +1,7 @@
 #include "api/routes.hpp"
 
 #include "api/handlers/license/license.hpp"
+#include "api/handlers/machine.hpp"
 #include "api/handlers/service_info.hpp"
 #include "api/handlers/settings.hpp"
 
@@ -13,6 +14,7 @@ Router create_rpc_router()
     // service_info., settings., webhook_endpoint., webhook_events. (plural prefix, singular
     // module). Each handler module adds its line here when it is built.
     router.merge("license.", handlers::license::create_routes());
+    router.merge("machine.", handlers::machine::create_routes());
     router.merge("service_info.", handlers::service_info::create_routes());
     router.merge("settings.", handlers::settings::create_routes());
     return router;

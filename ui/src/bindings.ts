@@ -4,6 +4,9 @@ export type Procedures = {
     queries:
         | { key: "license.list_licenses", input: LicenseListOptions | null, result: LicenseResponse[] }
         | { key: "license.get_license", input: string, result: LicenseResponse }
+        | { key: "license.get_license_machines", input: string, result: MachineResponse[] }
+        | { key: "machine.list_machines", input: MachineListFiltersDto | null, result: MachineResponse[] }
+        | { key: "machine.get_machine", input: string, result: MachineResponse }
         | { key: "service_info.supports_product_code", input: never, result: boolean }
         | { key: "service_info.get_service_info", input: never, result: ServiceInfoDto }
         | { key: "settings.get_accounts", input: never, result: AccountConfig[] }
@@ -17,6 +20,12 @@ export type Procedures = {
         | { key: "license.reinstate_license", input: string, result: LicenseResponse }
         | { key: "license.renew_license", input: string, result: LicenseResponse }
         | { key: "license.revoke_license", input: string, result: null }
+        | { key: "license.activate_machine", input: ActivateMachineRequest, result: MachineResponse }
+        | { key: "license.deactivate_machine", input: [string, string], result: null }
+        | { key: "machine.create_machine", input: CreateMachineRequestDto, result: MachineResponse }
+        | { key: "machine.update_machine", input: [string, UpdateMachineRequestDto], result: MachineResponse }
+        | { key: "machine.deactivate_machine", input: string, result: null }
+        | { key: "machine.reset_machine_heartbeat", input: string, result: MachineResponse }
         | { key: "settings.add_account", input: AddAccountRequest, result: SettingsResponse }
         | { key: "settings.remove_account", input: AccountIdRequest, result: SettingsResponse }
         | { key: "settings.switch_account", input: AccountIdRequest, result: SettingsResponse }
@@ -33,6 +42,16 @@ export type LicenseResponse = { id: string; key: string | null; name: string | n
 export type CreateLicenseRequestDto = { policy: string; owner: string | null; group: string | null; name: string | null; key: string | null; expiry: string | null; max_machines: number | null; max_cores: number | null; max_uses: number | null; max_processes: number | null; max_users: number | null; protected: boolean | null; suspended: boolean | null; permissions: string[] | null; metadata: { [key in string]: JsonValue } | null }
 
 export type UpdateLicenseRequestDto = { name: string | null; expiry: string | null; max_machines: number | null; max_cores: number | null; max_uses: number | null; max_processes: number | null; max_users: number | null; protected: boolean | null; suspended: boolean | null; permissions: string[] | null; metadata: { [key in string]: JsonValue } | null }
+
+export type MachineResponse = { id: string; fingerprint: string; name: string | null; platform: string | null; hostname: string | null; ip: string | null; cores: number | null; metadata: { [key in string]: JsonValue } | null; require_heartbeat: boolean; heartbeat_status: string; heartbeat_duration: number | null; created: string; updated: string }
+
+export type ActivateMachineRequest = { license_id: string; fingerprint: string; name: string | null; platform: string | null; hostname: string | null; ip: string | null; cores: number | null }
+
+export type MachineListFiltersDto = { limit: number | null; page_size: number | null; page_number: number | null; license: string | null; user: string | null; platform: string | null; name: string | null; fingerprint: string | null; ip: string | null; hostname: string | null; product: string | null; owner: string | null; group: string | null; metadata: { [key in string]: JsonValue } | null }
+
+export type CreateMachineRequestDto = { fingerprint: string; name: string | null; platform: string | null; hostname: string | null; ip: string | null; cores: number | null; metadata: { [key in string]: JsonValue } | null; license_id: string }
+
+export type UpdateMachineRequestDto = { name: string | null; platform: string | null; hostname: string | null; ip: string | null; cores: number | null; metadata: { [key in string]: JsonValue } | null }
 
 export type ServiceInfoDto = { timestamp: string | null; api_version: string | null; message: string | null; headers: { [key in string]: string } }
 

@@ -2,6 +2,7 @@
 
 #include "api/handlers/license/keygen_admin.hpp"
 #include "api/handlers/license/requests.hpp"
+#include "api/handlers/license_machines.hpp"
 #include "records/datetime.hpp"
 #include "util/log.hpp"
 
@@ -157,7 +158,7 @@ RouterFragment create_routes()
     f.mutation("reinstate_license", &reinstate_license);
     f.mutation("renew_license", &renew_license);
     f.mutation("revoke_license", &revoke_license);
-    // The licence machine procedures follow here once the machine records exist.
+    add_machine_routes(f);
     return f;
 }
 
