@@ -17,7 +17,7 @@ namespace {
 
 using namespace quorvel_lib;
 using nlohmann::json;
-using quorvel_test::StandIn;
+using quorvel_test::collector::StandIn;
 
 constexpr char const* project_token = "0123456789abcdef0123456789abcdef";
 constexpr char const* api_token = "admin-aaaabbbbccccddddaaaabbbbccccddddaaaabbbbccccddddaaaabbbbccccv3";
@@ -58,7 +58,7 @@ struct Console {
 };
 
 // The one event of a track request's form body "data=<JSON array>".
-json tracked_event(quorvel_test::ReceivedRequest const& r)
+json tracked_event(quorvel_test::collector::ReceivedRequest const& r)
 {
     EXPECT_EQ(r.header("Content-Type"), "application/x-www-form-urlencoded");
     auto data = json::parse(r.param("data"), nullptr, false);

@@ -25,7 +25,7 @@ namespace {
 
 using namespace quorvel_lib;
 using nlohmann::json;
-using quorvel_test::StandIn;
+using quorvel_test::collector::StandIn;
 
 constexpr char const* key = "0123456789abcdef0123456789abcdef";
 constexpr char const* api_token = "admin-0123456789abcdef0123456789abcdef0123456789abcdef0123456789abv3";

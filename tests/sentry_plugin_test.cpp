@@ -17,7 +17,7 @@ namespace {
 
 using namespace quorvel_lib;
 using nlohmann::json;
-using quorvel_test::StandIn;
+using quorvel_test::collector::StandIn;
 
 constexpr char const* api_token = "admin-fedcba9876543210fedcba9876543210fedcba9876543210fedcba98765432v3";
 

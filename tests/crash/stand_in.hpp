@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace quorvel_test {
+namespace quorvel_test::collector {
 
 struct ReceivedRequest {
     std::string path;
@@ -82,4 +82,4 @@ private:
     std::vector<ReceivedRequest> requests_;
 };
 
-} // namespace quorvel_test
+} // namespace quorvel_test::collector
