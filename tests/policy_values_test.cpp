@@ -52,6 +52,8 @@ TEST(PolicyValues, ParsersAcceptTheirTextsInAnyCaseAndNothingElse)
         { "expiration", "", "-" },
         // The sharp s upper-cases to two letters, the ligature to F and I.
         { "expiration", "restrict_acce\xC3\x9F", "RESTRICT_ACCESS" },
+        { "expiration", "re\xEF\xAC\x86rict_access", "RESTRICT_ACCESS" }, // the st ligature
+        { "transfer", "keep_expiry", "KEEP_EXPIRY" },
         { "transfer", "reset_policy", "RESET_POLICY" },
         { "authentication", "\xEF\xAC\x81", "-" },
         { "matching", "match_any", "MATCH_ANY" },

@@ -271,3 +271,46 @@ TEST_F(ProductProcedures, DeleteAcceptsNoContentOrJsonNullOnly)
         }
     }
 }
+
+TEST_F(ProductProcedures, UnusableIdsAreRefusedBeforeAnythingIsSent)
+{
+    struct Case {
+        ProcedureKind kind;
+        char const* key;
+        char const* input;
+        char const* context;
+    };
+    Case cases[] = {
+        { ProcedureKind::Query, "product.get_product", R"("")", "Failed to fetch product: " },
+        { ProcedureKind::Query, "product.get_product", R"("..")", "Failed to fetch product: " },
+        { ProcedureKind::Mutation, "product.update_product", R"([".",{}])", "Failed to find product: " },
+        { ProcedureKind::Mutation, "product.delete_product", R"("")", "Failed to find product: " },
+    };
+    for (auto const& c : cases) {
+        auto out = call(c.kind, c.key, c.input);
+        ASSERT_FALSE(out) << c.input;
+        EXPECT_EQ(out.error().numeric_code(), 400) << c.input;
+        EXPECT_EQ(out.error().message.rfind(c.context, 0), 0u) << out.error().message;
+    }
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(ProductProcedures, AnAccountSwitchDuringAnUpdateCannotRedirectTheChange)
+{
+    quorvel_test::RecordStandIn other;
+    service.on_request([&](quorvel_test::RecordedRequest const&) {
+        auto switched = client::ServiceClientConfig::defaults();
+        switched.api_url = other.base_url();
+        switched.token = "other-token";
+        (void)client::set_client_config(switched);
+    });
+    service.answer(200, one(product_a));
+    service.answer(200, one(product_a));
+    auto out = mutation("product.update_product", R"(["asked",{"name":"N"}])");
+    ASSERT_TRUE(out) << out.error().message;
+    auto all = service.requests();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1].method, "PATCH");
+    EXPECT_EQ(all[1].header("Authorization"), "Bearer tok-secret");
+    EXPECT_TRUE(other.requests().empty());
+}

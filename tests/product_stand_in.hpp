@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,6 +34,8 @@ public:
         auto handle = [this](httplib::Request const& req, httplib::Response& res) {
             std::lock_guard lock(mutex_);
             requests_.push_back({ req.method, req.target, req.headers, req.body });
+            if (on_request_)
+                on_request_(requests_.back());
             if (answers_.empty()) {
                 res.status = 599;
                 return;
@@ -66,6 +69,13 @@ public:
         answers_.emplace_back(status, std::move(body));
     }
 
+    // Runs for every request before it is answered (on the server's thread).
+    void on_request(std::function<void(RecordedRequest const&)> hook)
+    {
+        std::lock_guard lock(mutex_);
+        on_request_ = std::move(hook);
+    }
+
     std::vector<RecordedRequest> requests()
     {
         std::lock_guard lock(mutex_);
@@ -79,6 +89,7 @@ private:
     std::mutex mutex_;
     std::deque<std::pair<int, std::string>> answers_;
     std::vector<RecordedRequest> requests_;
+    std::function<void(RecordedRequest const&)> on_request_;
 };
 
 } // namespace quorvel_test
