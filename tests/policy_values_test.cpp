@@ -50,7 +50,7 @@ TEST(PolicyValues, ParsersAcceptTheirTextsInAnyCaseAndNothingElse)
         { "expiration", "RESTRICT-ACCESS", "-" },
         { "expiration", "RestrictAccess", "-" }, // a display name is never accepted
         { "expiration", "", "-" },
-        // The sharp s upper-cases to two letters, the ligature to F and I.
+        // The sharp s upper-cases to two letters S.
         { "expiration", "restrict_acce\xC3\x9F", "RESTRICT_ACCESS" },
         { "expiration", "re\xEF\xAC\x86rict_access", "RESTRICT_ACCESS" }, // the st ligature
         { "transfer", "keep_expiry", "KEEP_EXPIRY" },
