@@ -46,7 +46,7 @@ protected:
     Router router = create_rpc_router();
 };
 
-void expect_service_headers(quorvel_test::RecordedRequest const& r, bool with_content_type)
+void expect_service_headers(quorvel_test::ProductRecordedRequest const& r, bool with_content_type)
 {
     EXPECT_EQ(r.header("Accept"), "application/vnd.api+json") << r.target;
     EXPECT_EQ(r.header("Authorization"), "Bearer tok-secret") << r.target;
@@ -298,7 +298,7 @@ TEST_F(ProductProcedures, UnusableIdsAreRefusedBeforeAnythingIsSent)
 TEST_F(ProductProcedures, AnAccountSwitchDuringAnUpdateCannotRedirectTheChange)
 {
     quorvel_test::RecordStandIn other;
-    service.on_request([&](quorvel_test::RecordedRequest const&) {
+    service.on_request([&](quorvel_test::ProductRecordedRequest const&) {
         auto switched = client::ServiceClientConfig::defaults();
         switched.api_url = other.base_url();
         switched.token = "other-token";

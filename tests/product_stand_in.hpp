@@ -13,7 +13,7 @@
 
 namespace quorvel_test {
 
-struct RecordedRequest {
+struct ProductRecordedRequest {
     std::string method;
     std::string target; // byte for byte as sent
     httplib::Headers headers;
@@ -70,13 +70,13 @@ public:
     }
 
     // Runs for every request before it is answered (on the server's thread).
-    void on_request(std::function<void(RecordedRequest const&)> hook)
+    void on_request(std::function<void(ProductRecordedRequest const&)> hook)
     {
         std::lock_guard lock(mutex_);
         on_request_ = std::move(hook);
     }
 
-    std::vector<RecordedRequest> requests()
+    std::vector<ProductRecordedRequest> requests()
     {
         std::lock_guard lock(mutex_);
         return requests_;
@@ -88,8 +88,8 @@ private:
     std::thread thread_;
     std::mutex mutex_;
     std::deque<std::pair<int, std::string>> answers_;
-    std::vector<RecordedRequest> requests_;
-    std::function<void(RecordedRequest const&)> on_request_;
+    std::vector<ProductRecordedRequest> requests_;
+    std::function<void(ProductRecordedRequest const&)> on_request_;
 };
 
 } // namespace quorvel_test
