@@ -27,6 +27,7 @@ export default defineConfig({
     setupFiles: ["./src/test/setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
     env: { TZ: "Asia/Tokyo" },
+    testTimeout: 30_000,
     reporters: ["default", "./src/test/summaryReporter.ts"],
   },
 });

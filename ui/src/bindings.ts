@@ -2,6 +2,10 @@
 
 export type Procedures = {
     queries:
+        | { key: "product.list_products", input: ListProductsRequestDto | null, result: ProductResponse[] }
+        | { key: "product.get_product", input: string, result: ProductResponse }
+        | { key: "policy.list_policies", input: ListPoliciesRequestDto | null, result: PolicyResponse[] }
+        | { key: "policy.get_policy", input: string, result: PolicyResponse }
         | { key: "license.list_licenses", input: LicenseListOptions | null, result: LicenseResponse[] }
         | { key: "license.get_license", input: string, result: LicenseResponse }
         | { key: "license.get_license_machines", input: string, result: MachineResponse[] }
@@ -13,6 +17,12 @@ export type Procedures = {
         | { key: "settings.get_active_account", input: never, result: AccountConfig | null }
         | { key: "settings.test_current_configuration", input: never, result: boolean },
     mutations:
+        | { key: "product.create_product", input: CreateProductRequestDto, result: ProductResponse }
+        | { key: "product.update_product", input: [string, UpdateProductRequestDto], result: ProductResponse }
+        | { key: "product.delete_product", input: string, result: null }
+        | { key: "policy.create_policy", input: CreatePolicyRequestDto, result: PolicyResponse }
+        | { key: "policy.update_policy", input: [string, UpdatePolicyRequestDto], result: PolicyResponse }
+        | { key: "policy.delete_policy", input: string, result: null }
         | { key: "license.create_license", input: CreateLicenseRequestDto, result: LicenseResponse }
         | { key: "license.update_license", input: [string, UpdateLicenseRequestDto], result: LicenseResponse }
         | { key: "license.delete_license", input: string, result: null }
@@ -34,6 +44,22 @@ export type Procedures = {
 };
 
 export type JsonValue = null | boolean | number | string | JsonValue[] | { [key in string]: JsonValue };
+
+export type ListProductsRequestDto = { limit: number | null; page_size: number | null; page_number: number | null }
+
+export type ProductResponse = { id: string; name: string; code: string | null; distribution_strategy: string | null; url: string | null; platforms: string[] | null; permissions: string[] | null; metadata: { [key in string]: JsonValue } | null; created: string; updated: string }
+
+export type CreateProductRequestDto = { name: string; code: string; distribution_strategy: string | null; url: string | null; platforms: string[] | null; permissions: string[] | null; metadata: { [key in string]: JsonValue } | null }
+
+export type UpdateProductRequestDto = { name: string | null; code: string | null; distribution_strategy: string | null; url: string | null; platforms: string[] | null; permissions: string[] | null; metadata: { [key in string]: JsonValue } | null }
+
+export type ListPoliciesRequestDto = { limit: number | null; page_size: number | null; page_number: number | null; product_id: string | null }
+
+export type PolicyResponse = { id: string; name: string; duration: number | null; strict: boolean; floating: boolean; require_heartbeat: boolean; heartbeat_duration: number | null; heartbeat_cull_strategy: string | null; heartbeat_resurrection_strategy: string | null; heartbeat_basis: string | null; machine_uniqueness_strategy: string | null; component_uniqueness_strategy: string | null; machine_matching_strategy: string | null; component_matching_strategy: string | null; expiration_strategy: string; expiration_basis: string | null; renewal_basis: string | null; authentication_strategy: string; machine_leasing_strategy: string; process_leasing_strategy: string; overage_strategy: string; transfer_strategy: string; max_machines: number | null; max_processes: number | null; max_cores: number | null; max_uses: number | null; encrypted: boolean; protected: boolean; require_check_in: boolean; check_in_interval: string | null; check_in_interval_count: number | null; use_pool: boolean; max_licenses: number | null; max_users: number | null; metadata: { [key in string]: JsonValue } | null; created: string; updated: string; product_id: string | null }
+
+export type CreatePolicyRequestDto = { name: string; duration: number | null; strict: boolean | null; floating: boolean | null; require_heartbeat: boolean | null; heartbeat_duration: number | null; heartbeat_cull_strategy: string | null; heartbeat_resurrection_strategy: string | null; heartbeat_basis: string | null; machine_uniqueness_strategy: string | null; component_uniqueness_strategy: string | null; machine_matching_strategy: string | null; component_matching_strategy: string | null; expiration_strategy: string | null; expiration_basis: string | null; renewal_basis: string | null; authentication_strategy: string | null; machine_leasing_strategy: string | null; process_leasing_strategy: string | null; overage_strategy: string | null; transfer_strategy: string | null; max_machines: number | null; max_processes: number | null; max_cores: number | null; max_uses: number | null; encrypted: boolean | null; protected: boolean | null; require_check_in: boolean | null; check_in_interval: string | null; check_in_interval_count: number | null; use_pool: boolean | null; max_licenses: number | null; max_users: number | null; metadata: { [key in string]: JsonValue } | null; product_id: string }
+
+export type UpdatePolicyRequestDto = { name: string | null; duration: number | null; strict: boolean | null; floating: boolean | null; require_heartbeat: boolean | null; heartbeat_duration: number | null; heartbeat_cull_strategy: string | null; heartbeat_resurrection_strategy: string | null; heartbeat_basis: string | null; machine_uniqueness_strategy: string | null; component_uniqueness_strategy: string | null; machine_matching_strategy: string | null; component_matching_strategy: string | null; expiration_strategy: string | null; expiration_basis: string | null; renewal_basis: string | null; authentication_strategy: string | null; machine_leasing_strategy: string | null; process_leasing_strategy: string | null; overage_strategy: string | null; transfer_strategy: string | null; max_machines: number | null; max_processes: number | null; max_cores: number | null; max_uses: number | null; protected: boolean | null; require_check_in: boolean | null; check_in_interval: string | null; check_in_interval_count: number | null; max_users: number | null; metadata: { [key in string]: JsonValue } | null }
 
 export type LicenseListOptions = { limit: number | null; page_number: number | null; page_size: number | null; status: string | null; product: string | null; policy: string | null; owner: string | null; user: string | null }
 

@@ -1,5 +1,5 @@
 import "@testing-library/jest-dom/vitest";
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { afterEach } from "vitest";
 import { installFakeHost } from "@/shell/fakeHost";
 
@@ -8,6 +8,10 @@ import { installFakeHost } from "@/shell/fakeHost";
 installFakeHost();
 
 afterEach(() => cleanup());
+
+// A loaded machine (the whole suite runs in parallel) can take well over the
+// default second to settle a screen; a real fault still fails, only later.
+configure({ asyncUtilTimeout: 10_000 });
 
 // Browser facilities that jsdom lacks and the kit's primitives expect.
 if (!window.matchMedia) {

@@ -1,0 +1,106 @@
+#pragma once
+// A strict reader of one JSON:API resource of the service (used for products and policies):
+// every attribute that is present must have its JSON kind and width, required ones must hold
+// a value. The first fault is kept and named without quoting any of the service's values.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "api/error.hpp"
+#include "records/record.hpp"
+#include "util/result.hpp"
+
+namespace quorvel_lib::api::handlers {
+
+class ResourceReader {
+public:
+    using Json = nlohmann::json;
+
+    // `kind` names the resource in faults ("product"); the resource must be an object with a
+    // text "id" and, if present, an "attributes" object.
+    ResourceReader(Json const& resource, std::string_view kind);
+
+    std::string id() const { return id_; }
+
+    template<class T>
+    T required(std::string_view name)
+    {
+        T out {};
+        Json const* value = attribute(name);
+        if (!value || value->is_null())
+            note(name, "is missing");
+        else if (!records::read(*value, out))
+            note(name, "has the wrong kind");
+        return out;
+    }
+
+    template<class T>
+    std::optional<T> optional(std::string_view name)
+    {
+        Json const* value = attribute(name);
+        if (!value || value->is_null())
+            return std::nullopt;
+        T out {};
+        if (!records::read(*value, out)) {
+            note(name, "has the wrong kind");
+            return std::nullopt;
+        }
+        return out;
+    }
+
+    // The id in the "data" of a to-one relationship; none when the relationship, its "data"
+    // or the whole "relationships" member is absent or null.
+    std::optional<std::string> related_id(std::string_view relationship);
+
+    // The first fault as the decoding failure of the call, or success.
+    Result<void, ServiceError> finish() const;
+
+private:
+    Json const* attribute(std::string_view name) const;
+    void note(std::string_view where, std::string_view what);
+
+    Json const& resource_;
+    Json const* attributes_ = nullptr;
+    std::string kind_;
+    std::string id_;
+    std::string fault_;
+};
+
+} // namespace quorvel_lib::api::handlers
+
+namespace quorvel_lib::api::handlers {
+
+// The "data" of a JSON:API document: one resource, or a list of them read in order; one
+// unreadable resource fails the whole document.
+template<class Read>
+auto read_document_one(nlohmann::json const& document, Read read) -> decltype(read(document))
+{
+    if (!document.is_object() || !document.contains("data") || !document["data"].is_object())
+        return fail(ServiceError::with_text(ServiceErrorKind::Json, "the answer holds no \"data\" resource"));
+    return read(document["data"]);
+}
+
+template<class Read>
+auto read_document_list(nlohmann::json const& document, Read read)
+    -> Result<std::vector<typename decltype(read(document))::ValueType>, ServiceError>
+{
+    using Item = typename decltype(read(document))::ValueType;
+    if (!document.is_object() || !document.contains("data") || !document["data"].is_array())
+        return fail(ServiceError::with_text(ServiceErrorKind::Json, "the answer holds no \"data\" list"));
+    std::vector<Item> out;
+    out.reserve(document["data"].size());
+    for (auto const& resource : document["data"]) {
+        auto item = read(resource);
+        if (!item)
+            return std::move(item).release_error();
+        out.push_back(std::move(item).value());
+    }
+    return out;
+}
+
+} // namespace quorvel_lib::api::handlers
