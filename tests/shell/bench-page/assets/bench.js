@@ -20,16 +20,19 @@ async function main() {
   await host.invoke('plugin:event|listen', { event: 'rpc:transport:resp', handler });
   await host.invoke('plugin:window|show', { label: 'main' });
   for (let i = 0; i < 20; i++) await call('settings.get_accounts');
+  // The page's clock is coarse (about 1 ms): time batches of ten calls and take each batch's
+  // mean as one sample.
   const times = [];
-  for (let i = 0; i < rounds; i++) {
+  for (let i = 0; i < rounds / 10; i++) {
     const start = performance.now();
-    await call('settings.get_accounts');
-    times.push(performance.now() - start);
+    for (let j = 0; j < 10; j++) await call('settings.get_accounts');
+    times.push((performance.now() - start) / 10);
   }
   times.sort((a, b) => a - b);
+  const samples = times.length;
   await host.invoke('plugin:event|emit', {
     event: 'bench:result',
-    payload: { rounds, median_ms: times[rounds >> 1], p90_ms: times[Math.floor(rounds * 0.9)], min_ms: times[0] },
+    payload: { calls: rounds, median_ms: times[samples >> 1], p90_ms: times[Math.floor(samples * 0.9)], min_ms: times[0] },
   });
 }
 main();
