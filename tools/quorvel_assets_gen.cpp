@@ -82,7 +82,15 @@ int main(int argc, char** argv)
     for (auto const& entry : fs::recursive_directory_iterator(dir)) {
         if (!entry.is_regular_file())
             continue;
-        inputs.push_back({ "/" + fs::relative(entry.path(), dir).generic_string(), entry.path() });
+        auto key = "/" + fs::relative(entry.path(), dir).generic_string();
+        // Keys are written into C++ string literals: keep to names a page build produces.
+        for (unsigned char c : key) {
+            if (c < 0x20 || c == '"' || c == '\\' || c == '?') {
+                std::fprintf(stderr, "quorvel-assets-gen: unsupported file name %s\n", key.c_str());
+                return 1;
+            }
+        }
+        inputs.push_back({ key, entry.path() });
     }
     std::sort(inputs.begin(), inputs.end(), [](Input const& a, Input const& b) { return a.key < b.key; });
 
