@@ -1,0 +1,6 @@
+#include "lib.hpp"
+
+int main()
+{
+    quorvel_lib::run();
+}

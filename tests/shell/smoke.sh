@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Smoke run of the console under a display (ctest starts it inside xvfb-run): a fresh HOME and
+# machine id, the window hidden until the fixture page has its RPC answer and asks to be
+# shown, a screenshot kept under the artifacts folder, the process ended by its own id.
+#   smoke.sh CONSOLE ARTIFACTS_DIR
+set -euo pipefail
+console=$1
+artifacts=$2
+mkdir -p "$artifacts"
+work=$(mktemp -d)
+pid=
+cleanup() {
+  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "smoke: $*" >&2; [[ -f $log ]] && sed 's/^/  log: /' "$log" >&2; exit 1; }
+
+export HOME=$work/home
+unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_STATE_HOME
+mkdir -p "$HOME"
+log=$HOME/.local/share/studio.halvenby.quorvel/logs/quorvel.log
+echo 5ad0c3f1e2b94c7d8a6f0e1d2c3b4a59 > "$work/machine-id"
+
+# The machine id is read from /etc/machine-id: give this run its own in a private mount
+# namespace where we may (as root); elsewhere the machine's own id is used.
+if [[ $(id -u) == 0 ]] && unshare -m true 2>/dev/null; then
+  unshare -m sh -c 'mount --bind "$1" /etc/machine-id && exec "$2"' smoke "$work/machine-id" "$console" >"$work/stdout" 2>&1 &
+else
+  echo "smoke: not root; the console reads this machine's own id" >&2
+  "$console" >"$work/stdout" 2>&1 &
+fi
+pid=$!
+
+# Watch the main window: it must exist unmapped before the page shows it.
+seen_hidden=no
+shown=no
+for _ in $(seq 1 600); do
+  kill -0 "$pid" 2>/dev/null || fail "the console ended early: $(cat "$work/stdout")"
+  window=$(xwininfo -root -tree 2>/dev/null | awk '/"Quorvel"/ {print $1; exit}')
+  if [[ -n $window ]]; then
+    state=$(xwininfo -id "$window" 2>/dev/null | awk -F': *' '/Map State/ {print $2}')
+    if [[ $state == IsUnMapped ]]; then
+      seen_hidden=yes
+    elif [[ $state == IsViewable ]]; then
+      shown=yes
+      break
+    fi
+  fi
+  sleep 0.05
+done
+[[ $shown == yes ]] || fail "the window was never shown"
+[[ $seen_hidden == yes ]] || fail "the window was never seen hidden before it was shown"
+
+shot=$artifacts/shell-smoke.png
+# The fixture page paints itself green only when settings.get_accounts came back over
+# rpc:transport:resp and an ungranted command was refused. The first paint after showing may
+# take a moment on a loaded machine.
+pixel=
+for _ in $(seq 1 60); do
+  import -window root "$shot"
+  pixel=$(convert "$shot" -format '%[pixel:p{300,300}]' info:)
+  [[ $pixel == "srgb(22,163,74)" || $pixel == "srgb(220,38,38)" ]] && break
+  sleep 0.25
+done
+[[ $pixel == "srgb(22,163,74)" ]] || fail "the page did not report success (pixel $pixel); see $shot"
+
+grep -q 'Main window created hidden' "$log" || fail "no record of the hidden window"
+created=$(grep -n 'Main window created hidden' "$log" | head -1 | cut -d: -f1)
+shown_at=$(grep -n 'Main window shown' "$log" | head -1 | cut -d: -f1)
+[[ -n $shown_at && $created -lt $shown_at ]] || fail "the log does not show the window hidden, then shown"
+grep -q 'Refused host command plugin:window|set_title' "$log" || fail "no record of the refused command"
+cp "$log" "$artifacts/shell-smoke.log"
+
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+echo "smoke: window hidden until the page asked, RPC answered, screenshot $shot"
