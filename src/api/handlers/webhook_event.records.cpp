@@ -66,10 +66,12 @@ bool objects_where_expected(nlohmann::json const& resource)
     if (!resource.is_object() || !object_or_absent(resource, "attributes", false) || !object_or_absent(resource, "relationships", false))
         return false;
     auto relationships = resource.find("relationships");
-    if (relationships == resource.end() || !object_or_absent(*relationships, "account", true))
+    if (relationships == resource.end())
         return true;
-    auto const& account = (*relationships)["account"];
-    return !account.is_object() || object_or_absent(account, "data", true);
+    if (!object_or_absent(*relationships, "account", true))
+        return false;
+    auto account = relationships->find("account");
+    return account == relationships->end() || !account->is_object() || object_or_absent(*account, "data", true);
 }
 
 }
