@@ -62,6 +62,8 @@ enum class ServiceErrorKind {
     InvalidUrl,
     InvalidHeader,
     UrlEncoding,
+    // An identifier that cannot be one path segment ("", ".", ".."); refused before sending.
+    InvalidPathSegment,
 };
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
@@ -71,7 +73,7 @@ struct ServiceError {
     std::string code;          // the service's error code, where the kind carries one
     std::string detail;        // the service's detail, where the kind carries one
     nlohmann::json body;       // ApiError: the answer's whole document
-    std::string text;          // Unexpected, HttpClient, Json, UrlParse, InvalidHeader, UrlEncoding
+    std::string text;          // Unexpected, HttpClient, Json, UrlParse, InvalidHeader, UrlEncoding, InvalidPathSegment
     HeaderList rate_limit;     // RateLimitExceeded: the answer's rate-limit headers
 
     static ServiceError with_text(ServiceErrorKind k, std::string t)
@@ -104,7 +106,8 @@ struct ServiceError {
 // the text of server failures; `headers` are the answer's headers (any case).
 ServiceError classify_failure(int status, std::string_view reason, std::string_view body, HeaderList const& headers);
 
-// The canonical reason phrase of an HTTP status ("Service Unavailable"), empty if unknown.
+// The standard reason phrase of an HTTP status ("Service Unavailable"), empty for a status
+// that has none in the standard table (such as 425 or 499).
 std::string_view reason_phrase(int status);
 
 // KeygenErrorExt

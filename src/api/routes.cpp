@@ -1,5 +1,8 @@
 #include "api/routes.hpp"
 
+#include "api/handlers/license/license.hpp"
+#include "api/handlers/service_info.hpp"
+
 namespace quorvel_lib::api {
 
 Router create_rpc_router()
@@ -8,6 +11,8 @@ Router create_rpc_router()
     // Fragments are merged in this order: product., policy., license., machine., user.,
     // service_info., settings., webhook_endpoint., webhook_events. (plural prefix, singular
     // module). Each handler module adds its line here when it is built.
+    router.merge("license.", handlers::license::create_routes());
+    router.merge("service_info.", handlers::service_info::create_routes());
     return router;
 }
 

@@ -1,0 +1,71 @@
+#include "client/service_client.hpp"
+
+namespace quorvel_lib::client {
+
+using api::ServiceError;
+using api::ServiceErrorKind;
+using nlohmann::json;
+
+namespace {
+
+bool success(int status) { return status >= 200 && status <= 299; }
+
+ServiceError classified(HttpResponse const& response)
+{
+    return api::classify_failure(response.status, api::reason_phrase(response.status), response.body, response.headers);
+}
+
+}
+
+Result<ServiceClient, ServiceError> ServiceClient::current()
+{
+    return ServiceClient(TRY(get_client_config()));
+}
+
+Result<HttpResponse, ServiceError> ServiceClient::exchange(Method method, Path path, std::optional<json> body, QueryPairs query) const
+{
+    Request request { method, std::move(path), std::move(body), std::move(query) };
+    return send(config_, record_conventions, request);
+}
+
+Result<json, ServiceError> read_document(HttpResponse const& response)
+{
+    if (!success(response.status))
+        return fail(classified(response));
+    if (response.status == 204)
+        return json(nullptr);
+    json document = json::parse(response.body, nullptr, false);
+    if (document.is_discarded())
+        return fail(ServiceError::with_text(ServiceErrorKind::Json, "expected a JSON document"));
+    return document;
+}
+
+Result<json, ServiceError> ServiceClient::get(Path path, QueryPairs query) const
+{
+    return read_document(TRY(exchange(Method::Get, std::move(path), std::nullopt, std::move(query))));
+}
+
+Result<json, ServiceError> ServiceClient::post(Path path, std::optional<json> body) const
+{
+    return read_document(TRY(exchange(Method::Post, std::move(path), std::move(body), {})));
+}
+
+Result<json, ServiceError> ServiceClient::patch(Path path, json body) const
+{
+    return read_document(TRY(exchange(Method::Patch, std::move(path), std::move(body), {})));
+}
+
+Result<void, ServiceError> ServiceClient::remove(Path path) const
+{
+    HttpResponse response = TRY(exchange(Method::Delete, std::move(path), std::nullopt, {}));
+    if (!success(response.status))
+        return fail(classified(response));
+    if (response.status == 204)
+        return {};
+    json document = json::parse(response.body, nullptr, false);
+    if (document.is_discarded() || !document.is_null())
+        return fail(ServiceError::with_text(ServiceErrorKind::Json, "invalid type: expected unit"));
+    return {};
+}
+
+} // namespace quorvel_lib::client
