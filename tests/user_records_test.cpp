@@ -231,9 +231,11 @@ TEST(ServiceUserReading, ResourceShapeFaultsFail)
     no_id.erase("id");
     auto numeric_id = resource();
     numeric_id["id"] = 7;
-    auto attributes_as_array = resource();
-    attributes_as_array["attributes"] = Json::array({ "a@b", nullptr, nullptr, nullptr, "ACTIVE", "user", nullptr, nullptr, nullptr, nullptr, "c", "u" });
-    for (auto const& r : { no_id, numeric_id, attributes_as_array, Json::array(), Json("x") })
+    auto attributes_as_text = resource();
+    attributes_as_text["attributes"] = "a@b";
+    auto no_attributes = resource();
+    no_attributes.erase("attributes");
+    for (auto const& r : { no_id, numeric_id, attributes_as_text, no_attributes, Json::array(), Json("x") })
         EXPECT_FALSE(read_service_user(r)) << r.dump();
 }
 

@@ -179,9 +179,9 @@ TEST(ServiceWebhookEndpointReading, UnknownAlgorithmIsCarriedAndWrongKindsFail)
         ASSERT_TRUE(endpoint) << c.label;
         EXPECT_EQ(to_webhook_endpoint_response(std::move(endpoint.value())).signature_algorithm, *c.algorithm) << c.label;
     }
-    auto linkage_as_array = resource();
-    linkage_as_array["relationships"]["account"]["data"] = Json::array({ "acc" });
-    EXPECT_FALSE(read_service_webhook_endpoint(linkage_as_array));
+    auto linkage_as_text = resource();
+    linkage_as_text["relationships"]["account"]["data"] = "acc";
+    EXPECT_FALSE(read_service_webhook_endpoint(linkage_as_text));
     auto numeric_linkage_id = resource();
     numeric_linkage_id["relationships"]["environment"]["data"]["id"] = 3;
     EXPECT_FALSE(read_service_webhook_endpoint(numeric_linkage_id));

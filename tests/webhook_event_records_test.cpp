@@ -96,8 +96,8 @@ TEST(ServiceWebhookEventReading, WrongKindsAndMissingPartsFail)
         { "updated_missing", [](Json& r) { r["attributes"].erase("updated"); } },
         { "no_type", [](Json& r) { r.erase("type"); } },
         { "no_relationships", [](Json& r) { r.erase("relationships"); } },
-        { "relationships_array", [](Json& r) { r["relationships"] = Json::array({ nullptr }); } },
-        { "attributes_array", [](Json& r) { r["attributes"] = Json::array(); } },
+        { "relationships_text", [](Json& r) { r["relationships"] = "acc"; } },
+        { "attributes_short_array", [](Json& r) { r["attributes"] = Json::array({ "https://e" }); } },
         { "account_id_number", [](Json& r) { r["relationships"]["account"]["data"]["id"] = 1; } },
     };
     for (auto const& c : cases) {

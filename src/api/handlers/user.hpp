@@ -11,6 +11,7 @@
 
 #include "api/error.hpp"
 #include "api/router.hpp"
+#include "client/url.hpp"
 #include "records/record.hpp"
 #include "util/result.hpp"
 
@@ -91,14 +92,15 @@ struct ServiceUser {
     std::string updated;
 };
 
-// Reads one JSON:API user resource; a missing needed attribute or a member of the wrong JSON
-// kind is a Json failure naming the member.
+// Reading of the service's user resources and documents ({"data": user} and {"data": [users]});
+// a missing needed attribute or a member of the wrong JSON kind is a Json failure.
 Result<ServiceUser, ServiceError> read_service_user(nlohmann::json const& resource);
+Result<ServiceUser, ServiceError> read_user_document(nlohmann::json const& document);
+Result<std::vector<ServiceUser>, ServiceError> read_user_list(nlohmann::json const& document);
 UserResponse to_user_response(ServiceUser user);
 
-// The list query, in its fixed order; fails (UrlEncoding) for a metadata value that cannot
-// be written as one pair.
-Result<std::vector<std::pair<std::string, std::string>>, ServiceError> list_query(ListUsersFiltersDto const& filters);
+// The list query pairs, in their fixed order.
+client::QueryPairs list_query(ListUsersFiltersDto const& filters);
 nlohmann::json create_body(CreateUserRequestDto const& input);
 nlohmann::json update_body(std::string const& id, UpdateUserRequestDto const& input);
 

@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include "api/handlers/user.hpp"
+#include "client/jsonapi.hpp"
 
 namespace quorvel_lib::api::handlers::user {
 
@@ -40,8 +41,11 @@ constexpr std::array status_table {
     StatusEntry { ServiceUserStatus::Banned, "BANNED", "banned" },
 };
 
-// The attributes of a service user that the console reads; the describe-once reader gives
-// the strictness: needed members present with their JSON kind, optional ones absent or null.
+// Metadata that the service may leave out or null, which both mean not set.
+struct MaybeMap {
+    std::optional<records::JsonObject> value;
+};
+
 struct Attributes {
     std::string email;
     std::optional<std::string> first_name;
@@ -50,51 +54,85 @@ struct Attributes {
     std::string status;
     std::string role;
     std::optional<std::vector<std::string>> permissions;
-    std::optional<records::JsonObject> metadata;
+    MaybeMap metadata;
     std::optional<std::string> last_seen_at;
     std::optional<std::string> ban_reason;
     std::string created;
     std::string updated;
 };
 
-struct Resource {
-    std::string id;
-    Attributes attributes;
+struct UserDocuments {
+    using Attributes = user::Attributes;
+    static constexpr std::string_view envelope_struct = "UserEnvelope";
+    static constexpr std::string_view list_envelope_struct = "UserListEnvelope";
+    static constexpr std::string_view data_struct = "UserData";
+    static constexpr std::string_view attributes_struct = "UserAttributes";
+    static constexpr std::string_view relationships_struct = "UserRelationships";
+    static constexpr std::array<std::string_view, 0> relationships {};
+    static constexpr auto attributes = std::make_tuple(records::member("email", &Attributes::email),
+        records::member("firstName", &Attributes::first_name), records::member("lastName", &Attributes::last_name),
+        records::member("fullName", &Attributes::full_name), records::member("status", &Attributes::status),
+        records::member("role", &Attributes::role), records::member("permissions", &Attributes::permissions),
+        records::member("metadata", &Attributes::metadata), records::member("lastSeenAt", &Attributes::last_seen_at),
+        records::member("banReason", &Attributes::ban_reason), records::member("created", &Attributes::created),
+        records::member("updated", &Attributes::updated));
+    static constexpr size_t attributes_min = 12;
 };
 
-// The record reader also takes arrays in member order; a service resource is always made of
-// objects, so anything else where an object belongs is a fault of the answer.
-bool objects_where_expected(nlohmann::json const& resource)
-{
-    if (!resource.is_object())
-        return false;
-    auto attributes = resource.find("attributes");
-    return attributes == resource.end() || attributes->is_object();
-}
+using Documents = client::jsonapi::Kind<UserDocuments>;
 
 }
 
 } // namespace quorvel_lib::api::handlers::user
 
 template<>
-struct quorvel_lib::records::Describe<quorvel_lib::api::handlers::user::Attributes> {
-    using T = quorvel_lib::api::handlers::user::Attributes;
-    static constexpr std::string_view name = "ServiceUserAttributes";
-    static constexpr auto members = std::make_tuple(member("email", &T::email), member("firstName", &T::first_name),
-        member("lastName", &T::last_name), member("fullName", &T::full_name), member("status", &T::status),
-        member("role", &T::role), member("permissions", &T::permissions), member("metadata", &T::metadata),
-        member("lastSeenAt", &T::last_seen_at), member("banReason", &T::ban_reason), member("created", &T::created),
-        member("updated", &T::updated));
-};
-
-template<>
-struct quorvel_lib::records::Describe<quorvel_lib::api::handlers::user::Resource> {
-    using T = quorvel_lib::api::handlers::user::Resource;
-    static constexpr std::string_view name = "ServiceUserResource";
-    static constexpr auto members = std::make_tuple(member("id", &T::id), member("attributes", &T::attributes));
+struct quorvel_lib::client::jsonapi::Field<quorvel_lib::api::handlers::user::MaybeMap> {
+    static std::optional<Message> read(Json const* v, std::string_view, quorvel_lib::api::handlers::user::MaybeMap& out)
+    {
+        if (!v || v->is_null())
+            return std::nullopt;
+        if (!v->is_object())
+            return invalid_type(*v, "a map");
+        out.value = records::JsonObject { *v };
+        return std::nullopt;
+    }
 };
 
 namespace quorvel_lib::api::handlers::user {
+
+namespace {
+
+ServiceUser to_service_user(client::jsonapi::Resource<UserDocuments>&& data)
+{
+    auto& a = data.attributes;
+    ServiceUser user {
+        .id = std::move(data.id),
+        .email = std::move(a.email),
+        .first_name = std::move(a.first_name),
+        .last_name = std::move(a.last_name),
+        .full_name = std::move(a.full_name),
+        .status = std::move(a.status),
+        .role = std::move(a.role),
+        .permissions = std::move(a.permissions),
+        .metadata = std::move(a.metadata.value),
+        .last_seen_at = std::move(a.last_seen_at),
+        .ban_reason = std::move(a.ban_reason),
+        .created = std::move(a.created),
+        .updated = std::move(a.updated),
+    };
+    for (auto const& entry : status_table)
+        if (entry.service == std::get<std::string>(user.status)) {
+            user.status = entry.status;
+            break;
+        }
+    if (auto role = convert_to_keygen_role(std::get<std::string>(user.role)))
+        user.role = *role;
+    return user;
+}
+
+ServiceError unreadable(std::string message) { return ServiceError::with_text(ServiceErrorKind::Json, std::move(message)); }
+
+}
 
 std::string_view role_text(ServiceUserRole role)
 {
@@ -147,45 +185,30 @@ std::optional<ServiceUserStatus> parse_user_status(std::string_view text)
 
 Result<ServiceUser, ServiceError> read_service_user(nlohmann::json const& resource)
 {
-    auto unreadable = [](std::string const& where, std::string_view what) {
-        return ServiceError::with_text(ServiceErrorKind::Json,
-            fmt::format("invalid user resource: {}{}{}", where, where.empty() ? "" : ": ", what));
-    };
-    if (!objects_where_expected(resource))
-        return fail(unreadable("", "an object was expected"));
-    Resource r;
-    records::ReadError err;
-    if (!records::read(resource, r, &err)) {
-        std::string where;
-        for (auto const& part : err.path)
-            where += (where.empty() || part.starts_with("[") ? "" : ".") + part;
-        return fail(unreadable(where, err.what));
-    }
-    auto& a = r.attributes;
-    ServiceUser user {
-        .id = std::move(r.id),
-        .email = std::move(a.email),
-        .first_name = std::move(a.first_name),
-        .last_name = std::move(a.last_name),
-        .full_name = std::move(a.full_name),
-        .status = std::move(a.status),
-        .role = std::move(a.role),
-        .permissions = std::move(a.permissions),
-        .metadata = std::move(a.metadata),
-        .last_seen_at = std::move(a.last_seen_at),
-        .ban_reason = std::move(a.ban_reason),
-        .created = std::move(a.created),
-        .updated = std::move(a.updated),
-    };
-    auto const& status = std::get<std::string>(user.status);
-    for (auto const& entry : status_table)
-        if (entry.service == status) {
-            user.status = entry.status;
-            break;
-        }
-    if (auto role = convert_to_keygen_role(std::get<std::string>(user.role)))
-        user.role = *role;
-    return user;
+    auto data = Documents::read_resource(resource);
+    if (!data)
+        return fail(unreadable(std::move(data).error()));
+    return to_service_user(std::move(data.value()));
+}
+
+Result<ServiceUser, ServiceError> read_user_document(nlohmann::json const& document)
+{
+    auto data = Documents::read_single(document);
+    if (!data)
+        return fail(unreadable(std::move(data).error()));
+    return to_service_user(std::move(data.value()));
+}
+
+Result<std::vector<ServiceUser>, ServiceError> read_user_list(nlohmann::json const& document)
+{
+    auto list = Documents::read_list(document);
+    if (!list)
+        return fail(unreadable(std::move(list).error()));
+    std::vector<ServiceUser> users;
+    users.reserve(list->size());
+    for (auto& data : list.value())
+        users.push_back(to_service_user(std::move(data)));
+    return users;
 }
 
 UserResponse to_user_response(ServiceUser user)
@@ -217,42 +240,33 @@ UserResponse to_user_response(ServiceUser user)
     };
 }
 
-Result<std::vector<std::pair<std::string, std::string>>, ServiceError> list_query(ListUsersFiltersDto const& f)
+client::QueryPairs list_query(ListUsersFiltersDto const& f)
 {
-    std::vector<std::pair<std::string, std::string>> pairs;
+    client::QueryPairs pairs;
     if (f.limit)
-        pairs.emplace_back("limit", std::to_string(*f.limit));
+        pairs.emplace_back("limit", *f.limit);
     if (f.page_size)
-        pairs.emplace_back("page[size]", std::to_string(*f.page_size));
+        pairs.emplace_back("page[size]", *f.page_size);
     if (f.page_number)
-        pairs.emplace_back("page[number]", std::to_string(*f.page_number));
+        pairs.emplace_back("page[number]", *f.page_number);
     if (f.status)
         if (auto status = parse_user_status(*f.status))
-            pairs.emplace_back("status", std::string(status_service_text(*status)));
+            pairs.emplace_back("status", status_service_text(*status));
     if (f.assigned)
-        pairs.emplace_back("assigned", *f.assigned ? "true" : "false");
+        pairs.emplace_back("assigned", *f.assigned);
     if (f.product)
         pairs.emplace_back("product", *f.product);
     if (f.group)
         pairs.emplace_back("group", *f.group);
     if (f.roles)
         for (auto role : filter_keygen_roles(*f.roles))
-            pairs.emplace_back("roles[]", std::string(role_text(role)));
+            pairs.emplace_back("roles[]", role_text(role));
     // The service filters by metadata only under "metadata[key]"; a bare key would be ignored
-    // by it, or would override one of the filters above.
+    // by it, or would override one of the filters above. A value that cannot be one pair (null,
+    // list, object) is refused by the query writer before anything is sent.
     if (f.metadata)
-        for (auto const& [key, value] : f.metadata->value.items()) {
-            std::string text;
-            if (value.is_string())
-                text = value.get<std::string>();
-            else if (value.is_boolean())
-                text = value.get<bool>() ? "true" : "false";
-            else if (value.is_number())
-                text = value.dump();
-            else
-                return fail(ServiceError::with_text(ServiceErrorKind::UrlEncoding, "unsupported value"));
-            pairs.emplace_back("metadata[" + key + "]", std::move(text));
-        }
+        for (auto const& [key, value] : f.metadata->value.items())
+            pairs.emplace_back("metadata[" + key + "]", value);
     return pairs;
 }
 

@@ -11,6 +11,7 @@
 
 #include "api/error.hpp"
 #include "api/router.hpp"
+#include "client/url.hpp"
 #include "records/datetime.hpp"
 #include "records/record.hpp"
 #include "util/result.hpp"
@@ -106,10 +107,14 @@ struct ServiceWebhookEndpoint {
     std::optional<std::string> environment_id;
 };
 
+// Reading of the service's endpoint resources and documents ({"data": endpoint} and
+// {"data": [endpoints]}); a missing needed attribute or a wrong JSON kind is a Json failure.
 Result<ServiceWebhookEndpoint, ServiceError> read_service_webhook_endpoint(nlohmann::json const& resource);
+Result<ServiceWebhookEndpoint, ServiceError> read_webhook_endpoint_document(nlohmann::json const& document);
+Result<std::vector<ServiceWebhookEndpoint>, ServiceError> read_webhook_endpoint_list(nlohmann::json const& document);
 WebhookEndpointResponse to_webhook_endpoint_response(ServiceWebhookEndpoint endpoint);
 
-std::vector<std::pair<std::string, std::string>> list_query(ListWebhookEndpointsRequestDto const& paging);
+client::QueryPairs list_query(ListWebhookEndpointsRequestDto const& paging);
 nlohmann::json create_body(CreateWebhookEndpointRequestDto const& input);
 nlohmann::json update_body(UpdateWebhookEndpointRequestDto const& input);
 

@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include "api/handlers/webhook_endpoint.hpp"
+#include "client/jsonapi.hpp"
 
 namespace quorvel_lib::api::handlers::webhook_endpoint {
 
@@ -65,114 +66,79 @@ AlgorithmEntry const& entry_of(WebhookSignatureAlgorithm algorithm)
     return algorithm_table[0];
 }
 
-// What the console reads of an endpoint resource; the describe-once reader gives the
-// strictness (needed members present with their JSON kind, optional ones absent or null).
+// A date and time that the service must give.
+struct Instant {
+    records::DateTime value;
+};
+
 struct Attributes {
     std::string url;
     std::optional<std::vector<std::string>> subscriptions;
     std::string signature_algorithm;
-    records::DateTime created;
-    records::DateTime updated;
+    Instant created;
+    Instant updated;
 };
 
-struct Linkage {
-    std::string id;
+struct EndpointDocuments {
+    using Attributes = webhook_endpoint::Attributes;
+    static constexpr std::string_view envelope_struct = "WebhookEndpointEnvelope";
+    static constexpr std::string_view list_envelope_struct = "WebhookEndpointListEnvelope";
+    static constexpr std::string_view data_struct = "WebhookEndpointData";
+    static constexpr std::string_view attributes_struct = "WebhookEndpointAttributes";
+    static constexpr std::string_view relationships_struct = "WebhookEndpointRelationships";
+    static constexpr std::array<std::string_view, 2> relationships { "account", "environment" };
+    static constexpr auto attributes = std::make_tuple(records::member("url", &Attributes::url),
+        records::member("subscriptions", &Attributes::subscriptions),
+        records::member("signatureAlgorithm", &Attributes::signature_algorithm),
+        records::member("created", &Attributes::created), records::member("updated", &Attributes::updated));
+    static constexpr size_t attributes_min = 5;
 };
 
-struct Relationship {
-    std::optional<Linkage> data;
-};
-
-struct Relationships {
-    std::optional<Relationship> account;
-    std::optional<Relationship> environment;
-};
-
-struct Resource {
-    std::string id;
-    Attributes attributes;
-    std::optional<Relationships> relationships;
-};
-
-// The record reader also takes arrays in member order; a service resource is always made of
-// objects, so anything else where an object belongs is a fault of the answer.
-bool objects_where_expected(nlohmann::json const& resource)
-{
-    auto object_or_absent = [](nlohmann::json const& parent, char const* key, bool null_allowed) {
-        auto it = parent.find(key);
-        return it == parent.end() || it->is_object() || (null_allowed && it->is_null());
-    };
-    if (!resource.is_object() || !object_or_absent(resource, "attributes", false) || !object_or_absent(resource, "relationships", true))
-        return false;
-    auto relationships = resource.find("relationships");
-    if (relationships == resource.end() || relationships->is_null())
-        return true;
-    for (char const* name : { "account", "environment" }) {
-        if (!object_or_absent(*relationships, name, true))
-            return false;
-        auto it = relationships->find(name);
-        if (it != relationships->end() && it->is_object() && !object_or_absent(*it, "data", true))
-            return false;
-    }
-    return true;
-}
+using Documents = client::jsonapi::Kind<EndpointDocuments>;
 
 }
 
 } // namespace quorvel_lib::api::handlers::webhook_endpoint
 
-namespace quorvel_lib::records {
-
-namespace endpoint = api::handlers::webhook_endpoint;
-
 template<>
-struct Describe<endpoint::Attributes> {
-    using T = endpoint::Attributes;
-    static constexpr std::string_view name = "ServiceWebhookEndpointAttributes";
-    static constexpr auto members = std::make_tuple(member("url", &T::url), member("subscriptions", &T::subscriptions),
-        member("signatureAlgorithm", &T::signature_algorithm), member("created", &T::created),
-        member("updated", &T::updated));
+struct quorvel_lib::client::jsonapi::Field<quorvel_lib::api::handlers::webhook_endpoint::Instant> {
+    static std::optional<Message> read(Json const* v, std::string_view name, quorvel_lib::api::handlers::webhook_endpoint::Instant& out)
+    {
+        if (!v)
+            return fmt::format("missing field `{}`", name);
+        std::optional<records::DateTime> parsed;
+        if (v->is_null())
+            return invalid_type(*v, "a formatted date and time string");
+        if (auto failure = Field<std::optional<records::DateTime>>::read(v, name, parsed))
+            return failure;
+        out.value = *parsed;
+        return std::nullopt;
+    }
 };
-
-template<>
-struct Describe<endpoint::Linkage> {
-    static constexpr std::string_view name = "ServiceLinkage";
-    static constexpr auto members = std::make_tuple(member("id", &endpoint::Linkage::id));
-};
-
-template<>
-struct Describe<endpoint::Relationship> {
-    static constexpr std::string_view name = "ServiceRelationship";
-    static constexpr auto members = std::make_tuple(member("data", &endpoint::Relationship::data));
-};
-
-template<>
-struct Describe<endpoint::Relationships> {
-    using T = endpoint::Relationships;
-    static constexpr std::string_view name = "ServiceWebhookEndpointRelationships";
-    static constexpr auto members = std::make_tuple(member("account", &T::account), member("environment", &T::environment));
-};
-
-template<>
-struct Describe<endpoint::Resource> {
-    using T = endpoint::Resource;
-    static constexpr std::string_view name = "ServiceWebhookEndpointResource";
-    static constexpr auto members = std::make_tuple(member("id", &T::id), member("attributes", &T::attributes),
-        member("relationships", &T::relationships));
-};
-
-} // namespace quorvel_lib::records
 
 namespace quorvel_lib::api::handlers::webhook_endpoint {
 
 namespace {
 
-std::optional<std::string> linked_id(std::optional<Relationships> const& relationships, std::optional<Relationship> Relationships::*which)
+ServiceWebhookEndpoint to_service_endpoint(client::jsonapi::Resource<EndpointDocuments>&& data)
 {
-    if (!relationships || !((*relationships).*which) || !((*relationships).*which)->data)
-        return std::nullopt;
-    return ((*relationships).*which)->data->id;
+    auto& a = data.attributes;
+    ServiceWebhookEndpoint endpoint {
+        .id = std::move(data.id),
+        .url = std::move(a.url),
+        .subscriptions = std::move(a.subscriptions).value_or(std::vector<std::string> {}),
+        .signature_algorithm = std::move(a.signature_algorithm),
+        .created = a.created.value,
+        .updated = a.updated.value,
+        .account_id = std::move(data.related[0]),
+        .environment_id = std::move(data.related[1]),
+    };
+    if (auto known = read_signature_algorithm(std::get<std::string>(endpoint.signature_algorithm)))
+        endpoint.signature_algorithm = *known;
+    return endpoint;
 }
+
+ServiceError unreadable(std::string message) { return ServiceError::with_text(ServiceErrorKind::Json, std::move(message)); }
 
 }
 
@@ -222,33 +188,30 @@ std::vector<WebhookEventType> filter_subscriptions(std::vector<std::string> cons
 
 Result<ServiceWebhookEndpoint, ServiceError> read_service_webhook_endpoint(nlohmann::json const& resource)
 {
-    auto unreadable = [](std::string const& where, std::string_view what) {
-        return ServiceError::with_text(ServiceErrorKind::Json,
-            fmt::format("invalid webhook endpoint resource: {}{}{}", where, where.empty() ? "" : ": ", what));
-    };
-    if (!objects_where_expected(resource))
-        return fail(unreadable("", "an object was expected"));
-    Resource r;
-    records::ReadError err;
-    if (!records::read(resource, r, &err)) {
-        std::string where;
-        for (auto const& part : err.path)
-            where += (where.empty() || part.starts_with("[") ? "" : ".") + part;
-        return fail(unreadable(where, err.what));
-    }
-    ServiceWebhookEndpoint endpoint {
-        .id = std::move(r.id),
-        .url = std::move(r.attributes.url),
-        .subscriptions = std::move(r.attributes.subscriptions).value_or(std::vector<std::string> {}),
-        .signature_algorithm = std::move(r.attributes.signature_algorithm),
-        .created = r.attributes.created,
-        .updated = r.attributes.updated,
-        .account_id = linked_id(r.relationships, &Relationships::account),
-        .environment_id = linked_id(r.relationships, &Relationships::environment),
-    };
-    if (auto known = read_signature_algorithm(std::get<std::string>(endpoint.signature_algorithm)))
-        endpoint.signature_algorithm = *known;
-    return endpoint;
+    auto data = Documents::read_resource(resource);
+    if (!data)
+        return fail(unreadable(std::move(data).error()));
+    return to_service_endpoint(std::move(data.value()));
+}
+
+Result<ServiceWebhookEndpoint, ServiceError> read_webhook_endpoint_document(nlohmann::json const& document)
+{
+    auto data = Documents::read_single(document);
+    if (!data)
+        return fail(unreadable(std::move(data).error()));
+    return to_service_endpoint(std::move(data.value()));
+}
+
+Result<std::vector<ServiceWebhookEndpoint>, ServiceError> read_webhook_endpoint_list(nlohmann::json const& document)
+{
+    auto list = Documents::read_list(document);
+    if (!list)
+        return fail(unreadable(std::move(list).error()));
+    std::vector<ServiceWebhookEndpoint> endpoints;
+    endpoints.reserve(list->size());
+    for (auto& data : list.value())
+        endpoints.push_back(to_service_endpoint(std::move(data)));
+    return endpoints;
 }
 
 WebhookEndpointResponse to_webhook_endpoint_response(ServiceWebhookEndpoint endpoint)
@@ -271,15 +234,15 @@ WebhookEndpointResponse to_webhook_endpoint_response(ServiceWebhookEndpoint endp
     };
 }
 
-std::vector<std::pair<std::string, std::string>> list_query(ListWebhookEndpointsRequestDto const& paging)
+client::QueryPairs list_query(ListWebhookEndpointsRequestDto const& paging)
 {
-    std::vector<std::pair<std::string, std::string>> pairs;
+    client::QueryPairs pairs;
     if (paging.limit)
-        pairs.emplace_back("limit", std::to_string(*paging.limit));
+        pairs.emplace_back("limit", *paging.limit);
     if (paging.page_number)
-        pairs.emplace_back("page[number]", std::to_string(*paging.page_number));
+        pairs.emplace_back("page[number]", *paging.page_number);
     if (paging.page_size)
-        pairs.emplace_back("page[size]", std::to_string(*paging.page_size));
+        pairs.emplace_back("page[size]", *paging.page_size);
     return pairs;
 }
 

@@ -11,6 +11,7 @@
 
 #include "api/error.hpp"
 #include "api/router.hpp"
+#include "client/url.hpp"
 #include "records/datetime.hpp"
 #include "records/record.hpp"
 #include "util/result.hpp"
@@ -58,10 +59,14 @@ struct ServiceWebhookEvent {
     std::optional<std::string> account_id;
 };
 
+// Reading of the service's event resources and documents ({"data": event} and
+// {"data": [events]}); a missing needed member or a wrong JSON kind is a Json failure.
 Result<ServiceWebhookEvent, ServiceError> read_service_webhook_event(nlohmann::json const& resource);
+Result<ServiceWebhookEvent, ServiceError> read_webhook_event_document(nlohmann::json const& document);
+Result<std::vector<ServiceWebhookEvent>, ServiceError> read_webhook_event_list(nlohmann::json const& document);
 WebhookEventResponse to_webhook_event_response(ServiceWebhookEvent event);
 
-std::vector<std::pair<std::string, std::string>> list_query(ListWebhookEventsRequestDto const& paging);
+client::QueryPairs list_query(ListWebhookEventsRequestDto const& paging);
 
 RouterFragment create_routes();
 

@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include "api/handlers/webhook_event.hpp"
+#include "client/jsonapi.hpp"
 
 namespace quorvel_lib::api::handlers::webhook_event {
 
@@ -23,104 +24,112 @@ constexpr std::array status_table {
     StatusEntry { WebhookDeliveryStatus::Failed, "FAILED", "failed" },
 };
 
-// What the console reads of an event resource; the describe-once reader gives the strictness
-// (needed members present with their JSON kind, optional ones absent or null). The payload is
-// needed but may be null, which the reader cannot say, so it is looked up on its own.
+// A date and time that the service must give.
+struct Instant {
+    records::DateTime value;
+};
+
+// The payload must be there, but any JSON value is one, null included.
+struct Payload {
+    nlohmann::json value;
+};
+
 struct Attributes {
     std::string endpoint;
+    Payload payload;
     std::string event;
     std::string status;
     std::optional<std::int32_t> last_response_code;
     std::optional<std::string> last_response_body;
-    records::DateTime created;
-    records::DateTime updated;
+    Instant created;
+    Instant updated;
 };
 
-struct Linkage {
-    std::string id;
+struct EventDocuments {
+    using Attributes = webhook_event::Attributes;
+    static constexpr std::string_view envelope_struct = "WebhookEventEnvelope";
+    static constexpr std::string_view list_envelope_struct = "WebhookEventListEnvelope";
+    static constexpr std::string_view data_struct = "WebhookEventData";
+    static constexpr std::string_view attributes_struct = "WebhookEventAttributes";
+    static constexpr std::string_view relationships_struct = "WebhookEventRelationships";
+    static constexpr std::array<std::string_view, 1> relationships { "account" };
+    static constexpr auto attributes = std::make_tuple(records::member("endpoint", &Attributes::endpoint),
+        records::member("payload", &Attributes::payload), records::member("event", &Attributes::event),
+        records::member("status", &Attributes::status), records::member("lastResponseCode", &Attributes::last_response_code),
+        records::member("lastResponseBody", &Attributes::last_response_body),
+        records::member("created", &Attributes::created), records::member("updated", &Attributes::updated));
+    static constexpr size_t attributes_min = 8;
 };
 
-struct Relationship {
-    std::optional<Linkage> data;
-};
-
-struct Relationships {
-    std::optional<Relationship> account;
-};
-
-struct Resource {
-    std::string id;
-    std::string type;
-    Attributes attributes;
-    Relationships relationships;
-};
-
-// The record reader also takes arrays in member order; a service resource is always made of
-// objects, so anything else where an object belongs is a fault of the answer.
-bool objects_where_expected(nlohmann::json const& resource)
-{
-    auto object_or_absent = [](nlohmann::json const& parent, char const* key, bool null_allowed) {
-        auto it = parent.find(key);
-        return it == parent.end() || it->is_object() || (null_allowed && it->is_null());
-    };
-    if (!resource.is_object() || !object_or_absent(resource, "attributes", false) || !object_or_absent(resource, "relationships", false))
-        return false;
-    auto relationships = resource.find("relationships");
-    if (relationships == resource.end())
-        return true;
-    if (!object_or_absent(*relationships, "account", true))
-        return false;
-    auto account = relationships->find("account");
-    return account == relationships->end() || !account->is_object() || object_or_absent(*account, "data", true);
-}
+using Documents = client::jsonapi::Kind<EventDocuments>;
 
 }
 
 } // namespace quorvel_lib::api::handlers::webhook_event
 
-namespace quorvel_lib::records {
-
-namespace event = api::handlers::webhook_event;
-
 template<>
-struct Describe<event::Attributes> {
-    using T = event::Attributes;
-    static constexpr std::string_view name = "ServiceWebhookEventAttributes";
-    static constexpr auto members = std::make_tuple(member("endpoint", &T::endpoint), member("event", &T::event),
-        member("status", &T::status), member("lastResponseCode", &T::last_response_code),
-        member("lastResponseBody", &T::last_response_body), member("created", &T::created),
-        member("updated", &T::updated));
+struct quorvel_lib::client::jsonapi::Field<quorvel_lib::api::handlers::webhook_event::Instant> {
+    static std::optional<Message> read(Json const* v, std::string_view name, quorvel_lib::api::handlers::webhook_event::Instant& out)
+    {
+        if (!v)
+            return fmt::format("missing field `{}`", name);
+        std::optional<records::DateTime> parsed;
+        if (v->is_null())
+            return invalid_type(*v, "a formatted date and time string");
+        if (auto failure = Field<std::optional<records::DateTime>>::read(v, name, parsed))
+            return failure;
+        out.value = *parsed;
+        return std::nullopt;
+    }
 };
 
 template<>
-struct Describe<event::Linkage> {
-    static constexpr std::string_view name = "ServiceLinkage";
-    static constexpr auto members = std::make_tuple(member("id", &event::Linkage::id));
+struct quorvel_lib::client::jsonapi::Field<quorvel_lib::api::handlers::webhook_event::Payload> {
+    static std::optional<Message> read(Json const* v, std::string_view name, quorvel_lib::api::handlers::webhook_event::Payload& out)
+    {
+        if (!v)
+            return fmt::format("missing field `{}`", name);
+        out.value = *v;
+        return std::nullopt;
+    }
 };
-
-template<>
-struct Describe<event::Relationship> {
-    static constexpr std::string_view name = "ServiceRelationship";
-    static constexpr auto members = std::make_tuple(member("data", &event::Relationship::data));
-};
-
-template<>
-struct Describe<event::Relationships> {
-    static constexpr std::string_view name = "ServiceWebhookEventRelationships";
-    static constexpr auto members = std::make_tuple(member("account", &event::Relationships::account));
-};
-
-template<>
-struct Describe<event::Resource> {
-    using T = event::Resource;
-    static constexpr std::string_view name = "ServiceWebhookEventResource";
-    static constexpr auto members = std::make_tuple(member("id", &T::id), member("type", &T::type),
-        member("attributes", &T::attributes), member("relationships", &T::relationships));
-};
-
-} // namespace quorvel_lib::records
 
 namespace quorvel_lib::api::handlers::webhook_event {
+
+namespace {
+
+// The shared reader lets a resource leave out its relationships; an event must carry them.
+std::optional<std::string> lacks_relationships(nlohmann::json const& resource)
+{
+    bool missing = resource.is_object() ? !resource.contains("relationships") : resource.is_array() && resource.size() < 4;
+    if (missing)
+        return std::string("missing field `relationships`");
+    return std::nullopt;
+}
+
+ServiceWebhookEvent to_service_event(client::jsonapi::Resource<EventDocuments>&& data)
+{
+    auto& a = data.attributes;
+    ServiceWebhookEvent event {
+        .id = std::move(data.id),
+        .endpoint = std::move(a.endpoint),
+        .payload = std::move(a.payload.value),
+        .event = std::move(a.event),
+        .status = std::move(a.status),
+        .last_response_code = a.last_response_code,
+        .last_response_body = std::move(a.last_response_body),
+        .created = a.created.value,
+        .updated = a.updated.value,
+        .account_id = std::move(data.related[0]),
+    };
+    if (auto known = read_delivery_status(std::get<std::string>(event.status)))
+        event.status = *known;
+    return event;
+}
+
+ServiceError unreadable(std::string message) { return ServiceError::with_text(ServiceErrorKind::Json, std::move(message)); }
+
+}
 
 std::string_view status_service_text(WebhookDeliveryStatus status)
 {
@@ -148,42 +157,35 @@ std::optional<WebhookDeliveryStatus> read_delivery_status(std::string_view servi
 
 Result<ServiceWebhookEvent, ServiceError> read_service_webhook_event(nlohmann::json const& resource)
 {
-    auto unreadable = [](std::string const& where, std::string_view what) {
-        return ServiceError::with_text(ServiceErrorKind::Json,
-            fmt::format("invalid webhook event resource: {}{}{}", where, where.empty() ? "" : ": ", what));
-    };
-    if (!objects_where_expected(resource))
-        return fail(unreadable("", "an object was expected"));
-    Resource r;
-    records::ReadError err;
-    if (!records::read(resource, r, &err)) {
-        std::string where;
-        for (auto const& part : err.path)
-            where += (where.empty() || part.starts_with("[") ? "" : ".") + part;
-        return fail(unreadable(where, err.what));
-    }
-    auto const& attributes = resource["attributes"];
-    auto payload = attributes.find("payload");
-    if (payload == attributes.end())
-        return fail(unreadable("attributes.payload", "required member is missing"));
+    auto data = Documents::read_resource(resource);
+    if (!data)
+        return fail(unreadable(std::move(data).error()));
+    if (auto missing = lacks_relationships(resource))
+        return fail(unreadable(std::move(*missing)));
+    return to_service_event(std::move(data.value()));
+}
 
-    ServiceWebhookEvent event {
-        .id = std::move(r.id),
-        .endpoint = std::move(r.attributes.endpoint),
-        .payload = *payload,
-        .event = std::move(r.attributes.event),
-        .status = std::move(r.attributes.status),
-        .last_response_code = r.attributes.last_response_code,
-        .last_response_body = std::move(r.attributes.last_response_body),
-        .created = r.attributes.created,
-        .updated = r.attributes.updated,
-        .account_id = r.relationships.account && r.relationships.account->data
-            ? std::optional<std::string>(std::move(r.relationships.account->data->id))
-            : std::nullopt,
-    };
-    if (auto known = read_delivery_status(std::get<std::string>(event.status)))
-        event.status = *known;
-    return event;
+Result<ServiceWebhookEvent, ServiceError> read_webhook_event_document(nlohmann::json const& document)
+{
+    auto data = client::jsonapi::envelope_data(document, EventDocuments::envelope_struct);
+    if (!data)
+        return fail(unreadable(std::move(data).error()));
+    return read_service_webhook_event(*data.value());
+}
+
+Result<std::vector<ServiceWebhookEvent>, ServiceError> read_webhook_event_list(nlohmann::json const& document)
+{
+    auto data = client::jsonapi::envelope_data(document, EventDocuments::list_envelope_struct);
+    if (!data)
+        return fail(unreadable(std::move(data).error()));
+    auto const& list = *data.value();
+    if (!list.is_array())
+        return fail(unreadable(client::jsonapi::invalid_type(list, "a sequence")));
+    std::vector<ServiceWebhookEvent> events;
+    events.reserve(list.size());
+    for (auto const& resource : list)
+        events.push_back(TRY(read_service_webhook_event(resource)));
+    return events;
 }
 
 WebhookEventResponse to_webhook_event_response(ServiceWebhookEvent event)
@@ -208,15 +210,15 @@ WebhookEventResponse to_webhook_event_response(ServiceWebhookEvent event)
     };
 }
 
-std::vector<std::pair<std::string, std::string>> list_query(ListWebhookEventsRequestDto const& paging)
+client::QueryPairs list_query(ListWebhookEventsRequestDto const& paging)
 {
-    std::vector<std::pair<std::string, std::string>> pairs;
+    client::QueryPairs pairs;
     if (paging.limit)
-        pairs.emplace_back("limit", std::to_string(*paging.limit));
+        pairs.emplace_back("limit", *paging.limit);
     if (paging.page_number)
-        pairs.emplace_back("page[number]", std::to_string(*paging.page_number));
+        pairs.emplace_back("page[number]", *paging.page_number);
     if (paging.page_size)
-        pairs.emplace_back("page[size]", std::to_string(*paging.page_size));
+        pairs.emplace_back("page[size]", *paging.page_size);
     return pairs;
 }
 
