@@ -11,11 +11,17 @@ export type Procedures = {
         | { key: "license.get_license_machines", input: string, result: MachineResponse[] }
         | { key: "machine.list_machines", input: MachineListFiltersDto | null, result: MachineResponse[] }
         | { key: "machine.get_machine", input: string, result: MachineResponse }
+        | { key: "user.list_users", input: ListUsersFiltersDto | null, result: UserResponse[] }
+        | { key: "user.get_user", input: string, result: UserResponse }
         | { key: "service_info.supports_product_code", input: never, result: boolean }
         | { key: "service_info.get_service_info", input: never, result: ServiceInfoDto }
         | { key: "settings.get_accounts", input: never, result: AccountConfig[] }
         | { key: "settings.get_active_account", input: never, result: AccountConfig | null }
-        | { key: "settings.test_current_configuration", input: never, result: boolean },
+        | { key: "settings.test_current_configuration", input: never, result: boolean }
+        | { key: "webhook_endpoint.list_webhook_endpoints", input: ListWebhookEndpointsRequestDto | null, result: WebhookEndpointResponse[] }
+        | { key: "webhook_endpoint.get_webhook_endpoint", input: string, result: WebhookEndpointResponse }
+        | { key: "webhook_events.list_webhook_events", input: ListWebhookEventsRequestDto | null, result: WebhookEventResponse[] }
+        | { key: "webhook_events.get_webhook_event", input: string, result: WebhookEventResponse },
     mutations:
         | { key: "product.create_product", input: CreateProductRequestDto, result: ProductResponse }
         | { key: "product.update_product", input: [string, UpdateProductRequestDto], result: ProductResponse }
@@ -36,10 +42,20 @@ export type Procedures = {
         | { key: "machine.update_machine", input: [string, UpdateMachineRequestDto], result: MachineResponse }
         | { key: "machine.deactivate_machine", input: string, result: null }
         | { key: "machine.reset_machine_heartbeat", input: string, result: MachineResponse }
+        | { key: "user.create_user", input: CreateUserRequestDto, result: UserResponse }
+        | { key: "user.update_user", input: [string, UpdateUserRequestDto], result: UserResponse }
+        | { key: "user.delete_user", input: string, result: null }
+        | { key: "user.ban_user", input: string, result: UserResponse }
+        | { key: "user.unban_user", input: string, result: UserResponse }
         | { key: "settings.add_account", input: AddAccountRequest, result: SettingsResponse }
         | { key: "settings.remove_account", input: AccountIdRequest, result: SettingsResponse }
         | { key: "settings.switch_account", input: AccountIdRequest, result: SettingsResponse }
-        | { key: "settings.clear_all_accounts", input: never, result: SettingsResponse },
+        | { key: "settings.clear_all_accounts", input: never, result: SettingsResponse }
+        | { key: "webhook_endpoint.create_webhook_endpoint", input: CreateWebhookEndpointRequestDto, result: WebhookEndpointResponse }
+        | { key: "webhook_endpoint.update_webhook_endpoint", input: [string, UpdateWebhookEndpointRequestDto], result: WebhookEndpointResponse }
+        | { key: "webhook_endpoint.delete_webhook_endpoint", input: string, result: null }
+        | { key: "webhook_events.retry_webhook_event", input: string, result: WebhookEventResponse }
+        | { key: "webhook_events.delete_webhook_event", input: string, result: null },
     subscriptions: never
 };
 
@@ -79,6 +95,14 @@ export type CreateMachineRequestDto = { fingerprint: string; name: string | null
 
 export type UpdateMachineRequestDto = { name: string | null; platform: string | null; hostname: string | null; ip: string | null; cores: number | null; metadata: { [key in string]: JsonValue } | null }
 
+export type ListUsersFiltersDto = { limit: number | null; page_size: number | null; page_number: number | null; status: string | null; assigned: boolean | null; product: string | null; group: string | null; roles: string[] | null; metadata: { [key in string]: JsonValue } | null }
+
+export type UserResponse = { id: string; email: string; first_name: string | null; last_name: string | null; full_name: string | null; status: string; role: string; permissions: string[] | null; metadata: { [key in string]: JsonValue } | null; created: string; updated: string }
+
+export type CreateUserRequestDto = { email: string; first_name: string | null; last_name: string | null; role: string | null; permissions: string[] | null; metadata: { [key in string]: JsonValue } | null }
+
+export type UpdateUserRequestDto = { email: string | null; first_name: string | null; last_name: string | null; role: string | null; metadata: { [key in string]: JsonValue } | null }
+
 export type ServiceInfoDto = { timestamp: string | null; api_version: string | null; message: string | null; headers: { [key in string]: string } }
 
 export type AccountConfig = { id: string; name: string; account_id: string; token: string; domain: string; token_kind: string | null; permissions: string[]; is_active: boolean }
@@ -88,3 +112,15 @@ export type AddAccountRequest = { name: string; account_id: string; token: strin
 export type SettingsResponse = { success: boolean; message: string }
 
 export type AccountIdRequest = { [key in string]: string }
+
+export type ListWebhookEndpointsRequestDto = { limit: number | null; page_size: number | null; page_number: number | null }
+
+export type WebhookEndpointResponse = { id: string; url: string; subscriptions: string[]; signature_algorithm: string; created: string; updated: string; account_id: string | null; environment_id: string | null }
+
+export type CreateWebhookEndpointRequestDto = { url: string; subscriptions: string[] | null; signature_algorithm: string | null; environment_id: string | null }
+
+export type UpdateWebhookEndpointRequestDto = { url: string | null; subscriptions: string[] | null; signature_algorithm: string | null }
+
+export type ListWebhookEventsRequestDto = { limit: number | null; page_size: number | null; page_number: number | null }
+
+export type WebhookEventResponse = { id: string; endpoint: string; payload: JsonValue; event: string; status: string; last_response_code: number | null; last_response_body: string | null; created: string; updated: string; account_id: string | null }

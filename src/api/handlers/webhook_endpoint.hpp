@@ -1,0 +1,157 @@
+#pragma once
+// Webhook endpoints of the active account: their records, the subscription filter, the
+// signature algorithms, and the five endpoint procedures ("webhook_endpoint." in the router).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "api/error.hpp"
+#include "api/router.hpp"
+#include "client/url.hpp"
+#include "records/datetime.hpp"
+#include "records/record.hpp"
+#include "util/result.hpp"
+
+namespace quorvel_lib::api::handlers::webhook_endpoint {
+
+enum class WebhookSignatureAlgorithm { Ed25519, RsaPssSha256, RsaSha256 };
+
+// "Ed25519", "RsaPssSha256", "RsaSha256": what the page is shown.
+std::string_view display_name(WebhookSignatureAlgorithm);
+// "ed25519", "rsa-pss-sha256", "rsa-sha256": what the page sends and the service is sent.
+std::string_view service_text(WebhookSignatureAlgorithm);
+// The page's text, matched exactly; display names and other spellings give none.
+std::optional<WebhookSignatureAlgorithm> parse_signature_algorithm(std::string_view text);
+// The service's texts, its lower-case names and its key-type names alike.
+std::optional<WebhookSignatureAlgorithm> read_signature_algorithm(std::string_view text);
+
+// The event types an endpoint can be subscribed to from the console. The service knows more;
+// the console never sends them, so they have no value here.
+enum class WebhookEventType {
+    All,
+    AccountBillingUpdated,
+    AccountPlanUpdated,
+    AccountUpdated,
+    LicenseCreated,
+    LicenseDeleted,
+    LicenseExpired,
+    LicenseReinstated,
+    LicenseRenewed,
+    LicenseRevoked,
+    LicenseSuspended,
+    LicenseUpdated,
+    LicenseValidationFailed,
+    LicenseValidationSucceeded,
+    MachineCreated,
+    MachineDeleted,
+    MachineHeartbeatDead,
+    MachineHeartbeatPing,
+    MachineHeartbeatReset,
+    MachineUpdated,
+    UserBanned,
+    UserCreated,
+    UserDeleted,
+    UserUnbanned,
+    UserUpdated,
+};
+
+std::string_view event_type_text(WebhookEventType);
+std::optional<WebhookEventType> parse_webhook_event(std::string_view text);
+// Keeps the recognised texts in order, repeats included; a given list stays given when empty.
+std::vector<WebhookEventType> filter_subscriptions(std::vector<std::string> const& texts);
+
+struct WebhookEndpointResponse {
+    std::string id;
+    std::string url;
+    std::vector<std::string> subscriptions;
+    std::string signature_algorithm;
+    std::string created;
+    std::string updated;
+    std::optional<std::string> account_id;
+    std::optional<std::string> environment_id;
+};
+
+struct CreateWebhookEndpointRequestDto {
+    std::string url;
+    std::optional<std::vector<std::string>> subscriptions;
+    std::optional<std::string> signature_algorithm;
+    std::optional<std::string> environment_id;
+};
+
+struct UpdateWebhookEndpointRequestDto {
+    std::optional<std::string> url;
+    std::optional<std::vector<std::string>> subscriptions;
+    std::optional<std::string> signature_algorithm;
+};
+
+struct ListWebhookEndpointsRequestDto {
+    std::optional<std::int32_t> limit;
+    std::optional<std::int32_t> page_size;
+    std::optional<std::int32_t> page_number;
+};
+
+// An endpoint as the service reports it. An algorithm the table does not know is kept as the
+// service's text, so one unfamiliar endpoint never hides the others of a list.
+struct ServiceWebhookEndpoint {
+    std::string id;
+    std::string url;
+    std::vector<std::string> subscriptions;
+    std::variant<WebhookSignatureAlgorithm, std::string> signature_algorithm;
+    records::DateTime created;
+    records::DateTime updated;
+    std::optional<std::string> account_id;
+    std::optional<std::string> environment_id;
+};
+
+// Reading of the service's endpoint resources and documents ({"data": endpoint} and
+// {"data": [endpoints]}); a missing needed attribute or a wrong JSON kind is a Json failure.
+Result<ServiceWebhookEndpoint, ServiceError> read_service_webhook_endpoint(nlohmann::json const& resource);
+Result<ServiceWebhookEndpoint, ServiceError> read_webhook_endpoint_document(nlohmann::json const& document);
+Result<std::vector<ServiceWebhookEndpoint>, ServiceError> read_webhook_endpoint_list(nlohmann::json const& document);
+WebhookEndpointResponse to_webhook_endpoint_response(ServiceWebhookEndpoint endpoint);
+
+client::QueryPairs list_query(ListWebhookEndpointsRequestDto const& paging);
+nlohmann::json create_body(CreateWebhookEndpointRequestDto const& input);
+nlohmann::json update_body(UpdateWebhookEndpointRequestDto const& input);
+
+RouterFragment create_routes();
+
+} // namespace quorvel_lib::api::handlers::webhook_endpoint
+
+template<>
+struct quorvel_lib::records::Describe<quorvel_lib::api::handlers::webhook_endpoint::WebhookEndpointResponse> {
+    using T = quorvel_lib::api::handlers::webhook_endpoint::WebhookEndpointResponse;
+    static constexpr std::string_view name = "WebhookEndpointResponse";
+    static constexpr auto members = std::make_tuple(member("id", &T::id), member("url", &T::url),
+        member("subscriptions", &T::subscriptions), member("signature_algorithm", &T::signature_algorithm),
+        member("created", &T::created), member("updated", &T::updated), member("account_id", &T::account_id),
+        member("environment_id", &T::environment_id));
+};
+
+template<>
+struct quorvel_lib::records::Describe<quorvel_lib::api::handlers::webhook_endpoint::CreateWebhookEndpointRequestDto> {
+    using T = quorvel_lib::api::handlers::webhook_endpoint::CreateWebhookEndpointRequestDto;
+    static constexpr std::string_view name = "CreateWebhookEndpointRequestDto";
+    static constexpr auto members = std::make_tuple(member("url", &T::url), member("subscriptions", &T::subscriptions),
+        member("signature_algorithm", &T::signature_algorithm), member("environment_id", &T::environment_id));
+};
+
+template<>
+struct quorvel_lib::records::Describe<quorvel_lib::api::handlers::webhook_endpoint::UpdateWebhookEndpointRequestDto> {
+    using T = quorvel_lib::api::handlers::webhook_endpoint::UpdateWebhookEndpointRequestDto;
+    static constexpr std::string_view name = "UpdateWebhookEndpointRequestDto";
+    static constexpr auto members = std::make_tuple(member("url", &T::url), member("subscriptions", &T::subscriptions),
+        member("signature_algorithm", &T::signature_algorithm));
+};
+
+template<>
+struct quorvel_lib::records::Describe<quorvel_lib::api::handlers::webhook_endpoint::ListWebhookEndpointsRequestDto> {
+    using T = quorvel_lib::api::handlers::webhook_endpoint::ListWebhookEndpointsRequestDto;
+    static constexpr std::string_view name = "ListWebhookEndpointsRequestDto";
+    static constexpr auto members = std::make_tuple(member("limit", &T::limit), member("page_size", &T::page_size),
+        member("page_number", &T::page_number));
+};
