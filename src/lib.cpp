@@ -1,17 +1,21 @@
 #include "lib.hpp"
 
 #include <fmt/core.h>
-#include <glib.h>
 #include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 
 #include "api/mod.hpp"
 #include "build_config.hpp"
+#include "crash/init.hpp"
+#include "platform/environment.hpp"
 #include "plugins/logger.hpp"
+#include "plugins/mixpanel.hpp"
+#include "plugins/sentry.hpp"
+#include "services/factory.hpp"
+#include "services/startup_update.hpp"
 #include "shell/dialog.hpp"
 #include "shell/opener.hpp"
 #include "shell/shell.hpp"
@@ -22,33 +26,6 @@ namespace quorvel_lib {
 namespace {
 
 constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
-
-// Until the platform layer lands: GLib's per-user data directory and the systemd machine id.
-platform::RuntimeEnvironment read_environment()
-{
-    platform::RuntimeEnvironment env;
-    env.data_dir = std::filesystem::path(g_get_user_data_dir()) / "studio.halvenby.quorvel";
-    env.log_dir = env.data_dir / "logs";
-    for (char const* file : { "/etc/machine-id", "/var/lib/dbus/machine-id" }) {
-        std::ifstream in(file);
-        std::string id;
-        if (std::getline(in, id) && !id.empty()) {
-            env.machine_id = id;
-            break;
-        }
-    }
-    if (!env.machine_id)
-        env.machine_id_error = "no machine identifier in /etc/machine-id";
-    env.public_api_url = build_config::public_api_url;
-    env.sentry_dsn = build_config::sentry_dsn;
-    env.mixpanel_token = build_config::mixpanel_token;
-    env.mixpanel_endpoint = build_config::mixpanel_endpoint;
-    env.update_endpoint = build_config::update_endpoint;
-    env.update_pubkey = build_config::update_pubkey;
-    std::error_code ec;
-    env.executable_path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return env;
-}
 
 } // namespace
 
@@ -132,21 +109,21 @@ int run_with(platform::RuntimeEnvironment env, std::vector<app::Plugin> plugins,
 
 void run()
 {
-    // Crash reporting starts here, before anything else (its client and plugin come with the
-    // crash-reporting module).
-    auto env = read_environment();
+    auto env = platform::read_platform_environment();
+    // Crash reporting comes first, before any thread exists: its reporter child is forked here.
+    auto crash_guard = crash::initialize(env);
+
     ChainPlugins pieces;
-    // pieces.crash_reporting, pieces.analytics and pieces.updater: the crash-reporting,
-    // analytics and self-update plugins join the chain here.
-    auto hook = setup_hook(
-        // services::factory::initialize_services registers the four services here.
-        [](app::AppHandle const&) -> Result<void> { return {}; },
-        // services::spawn_startup_update starts the one-shot update task here.
-        [](app::AppHandle) { });
+    pieces.crash_reporting = plugins::sentry::create_plugin(crash_guard.client());
+    pieces.analytics = plugins::mixpanel::create_plugin();
+    // The self-updater has no host commands and no page script: the page is granted none, and
+    // the start-up task reads its configuration from the environment.
+    pieces.updater = app::Plugin { "updater", nullptr };
+    auto hook = setup_hook(services::factory::initialize_services, services::updater::spawn_startup_update);
     int status = run_with(std::move(env), plugin_chain(std::move(pieces)), std::move(hook));
+    crash_guard.release();
     if (status != 0)
         std::exit(status);
-    // The crash reporter's handle is released and its client closed here.
 }
 
 } // namespace quorvel_lib

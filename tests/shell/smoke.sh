@@ -19,7 +19,7 @@ fail() { echo "smoke: $*" >&2; [[ -f $log ]] && sed 's/^/  log: /' "$log" >&2; e
 export HOME=$work/home
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_STATE_HOME
 mkdir -p "$HOME"
-log=$HOME/.local/share/studio.halvenby.quorvel/logs/quorvel.log
+log=$HOME/.local/state/studio.halvenby.quorvel/quorvel.log
 echo 5ad0c3f1e2b94c7d8a6f0e1d2c3b4a59 > "$work/machine-id"
 
 # The machine id is read from /etc/machine-id: give this run its own in a private mount
@@ -70,6 +70,24 @@ created=$(grep -n 'Main window created hidden' "$log" | head -1 | cut -d: -f1)
 shown_at=$(grep -n 'Main window shown' "$log" | head -1 | cut -d: -f1)
 [[ -n $shown_at && $created -lt $shown_at ]] || fail "the log does not show the window hidden, then shown"
 grep -q 'Refused host command plugin:window|set_title' "$log" || fail "no record of the refused command"
+# The start-up records of the service registry, in their order, with no stored account.
+expected=(
+  "Starting service registration..."
+  "StoreService registered successfully"
+  "KeygenService registered successfully"
+  "AccountService registered successfully"
+  "UpdaterService registered successfully"
+  "Keygen configuration initialized successfully"
+  "Updater service initialized"
+  "All services registered successfully"
+)
+last=0
+for record in "${expected[@]}"; do
+  at=$(grep -n -F "$record" "$log" | head -1 | cut -d: -f1)
+  [[ -n $at && $at -gt $last ]] || fail "start-up record out of order or missing: $record"
+  last=$at
+done
+grep -q 'Registering ' "$log" && fail "a DEBUG record reached the log"
 cp "$log" "$artifacts/shell-smoke.log"
 
 kill "$pid"
