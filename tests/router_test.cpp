@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "api/routes.hpp"
 #include "support/rpc_harness.hpp"
 
@@ -71,4 +73,38 @@ TEST(Router, ConsoleRouterAnswersUnknownKeysWith404)
     quorvel_test::RpcHarness h(create_rpc_router());
     EXPECT_EQ(h.call(R"({"id":"q","method":"query","params":{"path":"license.nothing_here"}})"),
         R"({"jsonrpc":"2.0","id":"q","result":{"type":"error","data":{"code":404,"message":"the requested operation is not supported by this server","data":null}}})");
+}
+
+TEST(Router, ConsoleRouterHoldsEveryProcedureInMergeOrder)
+{
+    auto router = create_rpc_router();
+    auto all = router.all();
+    ASSERT_EQ(all.size(), 53u);
+    auto queries = std::count_if(all.begin(), all.end(), [](auto const& p) { return p.second->kind == ProcedureKind::Query; });
+    EXPECT_EQ(queries, 20);
+    EXPECT_EQ(all.size() - queries, 33u);
+
+    std::vector<std::string> prefixes;
+    for (auto const& [key, _] : all) {
+        auto prefix = key.substr(0, key.find('.') + 1);
+        if (prefixes.empty() || prefixes.back() != prefix)
+            prefixes.push_back(prefix);
+    }
+    EXPECT_EQ(prefixes, (std::vector<std::string> { "product.", "policy.", "license.", "machine.", "user.", "service_info.", "settings.", "webhook_endpoint.", "webhook_events." }));
+
+    struct Case {
+        char const* key;
+        ProcedureKind kind;
+    } cases[] = {
+        { "license.suspend_license", ProcedureKind::Mutation },
+        { "license.get_license_machines", ProcedureKind::Query },
+        { "settings.test_current_configuration", ProcedureKind::Query },
+        { "webhook_events.retry_webhook_event", ProcedureKind::Mutation },
+        { "service_info.supports_product_code", ProcedureKind::Query },
+    };
+    for (auto const& c : cases) {
+        EXPECT_NE(router.find(c.kind, c.key), nullptr) << c.key;
+        EXPECT_EQ(router.find(c.kind == ProcedureKind::Query ? ProcedureKind::Mutation : ProcedureKind::Query, c.key), nullptr) << c.key;
+    }
+    EXPECT_EQ(router.find(ProcedureKind::Query, "webhook_event.get_webhook_event"), nullptr);
 }
