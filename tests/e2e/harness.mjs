@@ -83,8 +83,12 @@ export async function startHost(hostPath, publicApiUrl) {
   return { url, origin: url.replace(/\/$/, ""), stop, log: () => stderr };
 }
 
-/** Chromium with a fresh profile; every request beyond 127.0.0.1 is refused and remembered. */
-export async function startBrowser() {
+/**
+ * Chromium with a fresh profile. Every request beyond 127.0.0.1 is remembered; with `guard`
+ * (the default) it is also refused before it leaves. Measurements turn the guard off: each
+ * intercepted request makes a round trip through this process.
+ */
+export async function startBrowser({ guard = true } = {}) {
   const profile = mkdtempSync(join(tmpdir(), "quorvel-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath,
@@ -95,12 +99,21 @@ export async function startBrowser() {
   });
   context.setDefaultTimeout(10000);
   const blocked = [];
-  await context.route("**/*", (route) => {
-    const url = new URL(route.request().url());
-    if (url.hostname === "127.0.0.1" || url.protocol === "data:" || url.protocol === "blob:") return route.continue();
-    blocked.push(route.request().url());
-    return route.abort();
-  });
+  const local = (address) => {
+    const url = new URL(address);
+    return url.hostname === "127.0.0.1" || url.protocol === "data:" || url.protocol === "blob:";
+  };
+  if (guard) {
+    await context.route("**/*", (route) => {
+      if (local(route.request().url())) return route.continue();
+      blocked.push(route.request().url());
+      return route.abort();
+    });
+  } else {
+    context.on("request", (request) => {
+      if (!local(request.url())) blocked.push(request.url());
+    });
+  }
   const close = async () => {
     await context.close().catch(() => {});
     rmSync(profile, { recursive: true, force: true });

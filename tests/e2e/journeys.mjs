@@ -7,12 +7,13 @@
 // goes to DIR/e2e/. Exits non-zero naming the step that failed.
 
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { argument, builtPageScript, startBrowser, startHost, startStandIn } from "./harness.mjs";
 
 const hostPath = argument("host");
 const shots = join(argument("artifacts"), "e2e");
+rmSync(shots, { recursive: true, force: true });
 mkdirSync(shots, { recursive: true });
 
 // Nothing here may hang a test run.

@@ -157,7 +157,15 @@ void HttpHost::State::page_file(httplib::Request const& req, httplib::Response& 
     res.set_header("Cache-Control", "no-store");
     if (asset->mime_type.starts_with("text/html"))
         asset->bytes = with_scripts(std::move(asset->bytes), scripts);
-    res.set_content(asset->bytes, std::string(asset->mime_type).c_str());
+    // Sent as they are, as the window's scheme handler does: a body set directly would be
+    // compressed anew for every request (brotli at its slowest for the page's script), which
+    // says nothing about the page and dominated the first-screen time. A sized content
+    // provider is never compressed.
+    auto body = std::make_shared<std::string>(std::move(asset->bytes));
+    res.set_content_provider(body->size(), std::string(asset->mime_type).c_str(),
+        [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            return sink.write(body->data() + offset, length);
+        });
 }
 
 Result<int> HttpHost::start(int port)
