@@ -20,11 +20,21 @@ constexpr auto poll_wait = std::chrono::seconds(20);
 
 using Json = nlohmann::json;
 
+// A body set directly is compressed anew for every request that accepts it (brotli at its
+// slowest); a sized content provider goes out as it is, as the window's answers do.
+void send_body(httplib::Response& res, std::string bytes, std::string const& type)
+{
+    auto body = std::make_shared<std::string>(std::move(bytes));
+    res.set_header("Cache-Control", "no-store");
+    res.set_content_provider(body->size(), type.c_str(), [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        return sink.write(body->data() + offset, length);
+    });
+}
+
 void send_json(httplib::Response& res, Json const& value, int status = 200)
 {
     res.status = status;
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(value.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+    send_body(res, value.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
 }
 
 std::uint64_t number_param(httplib::Request const& req, char const* name)
@@ -154,18 +164,9 @@ void HttpHost::State::page_file(httplib::Request const& req, httplib::Response& 
         res.status = 500;
         return;
     }
-    res.set_header("Cache-Control", "no-store");
     if (asset->mime_type.starts_with("text/html"))
         asset->bytes = with_scripts(std::move(asset->bytes), scripts);
-    // Sent as they are, as the window's scheme handler does: a body set directly would be
-    // compressed anew for every request (brotli at its slowest for the page's script), which
-    // says nothing about the page and dominated the first-screen time. A sized content
-    // provider is never compressed.
-    auto body = std::make_shared<std::string>(std::move(asset->bytes));
-    res.set_content_provider(body->size(), std::string(asset->mime_type).c_str(),
-        [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            return sink.write(body->data() + offset, length);
-        });
+    send_body(res, std::move(asset->bytes), std::string(asset->mime_type));
 }
 
 Result<int> HttpHost::start(int port)
