@@ -8,137 +8,31 @@
 #include "shell/main_thread.hpp"
 #include "shell/scripts.hpp"
 #include "shell/scheme.hpp"
-#include "util/log.hpp"
 
 namespace quorvel_lib::shell {
 
 namespace {
 
-constexpr std::string_view target = "quorvel_lib::shell::page_bridge";
-
 using Json = nlohmann::json;
 
-Result<std::string> text_arg(Json const& args, char const* name)
+std::string script_for(std::uint64_t handler, Json const& message)
 {
-    auto it = args.find(name);
-    if (it == args.end() || !it->is_string())
-        return fail(fmt::format("missing or invalid argument `{}`", name));
-    return it->get<std::string>();
-}
-
-Result<std::uint64_t> id_arg(Json const& args, char const* name)
-{
-    auto it = args.find(name);
-    bool const whole = it != args.end() && (it->is_number_unsigned() || (it->is_number_integer() && it->get<std::int64_t>() >= 0));
-    if (!whole)
-        return fail(fmt::format("missing or invalid argument `{}`", name));
-    return it->get<std::uint64_t>();
-}
-
-} // namespace
-
-bool is_event_name(std::string_view name)
-{
-    if (name.empty())
-        return false;
-    for (unsigned char c : name)
-        if (!std::isalnum(c) && c != '-' && c != '/' && c != ':' && c != '_')
-            return false;
-    return true;
-}
-
-std::string delivery_script(std::uint64_t handler, std::string_view event, std::uint64_t event_id, std::string_view payload)
-{
-    // Bus payloads are JSON text; one that is not is handed over as a string.
-    Json value = Json::parse(payload, nullptr, false);
-    if (value.is_discarded())
-        value = std::string(payload);
-    Json message = { { "event", std::string(event) }, { "id", event_id }, { "payload", std::move(value) } };
     return fmt::format("window.__QUORVEL__&&window.__QUORVEL__.runCallback({},{});", handler,
         message.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
+} // namespace
+
+std::string delivery_script(std::uint64_t handler, std::string_view event, std::uint64_t event_id, std::string_view payload)
+{
+    return script_for(handler, bridge::delivery_message(event, event_id, payload));
+}
+
 PageBridge::PageBridge(app::AppHandle app, context::CapabilityTable const& table, Deliver deliver)
-    : app_(std::move(app))
-    , table_(table)
-    , deliver_(std::move(deliver))
+    : bridge::PageBridge(std::move(app), table, [deliver = std::move(deliver)](std::uint64_t handler, Json message) {
+        deliver(script_for(handler, message));
+    })
 {
-}
-
-void PageBridge::register_event_commands()
-{
-    std::weak_ptr<PageBridge> weak = shared_from_this();
-    auto bind = [weak](auto method) {
-        return [weak, method](Json const& args) -> Result<Json> {
-            auto self = weak.lock();
-            if (!self)
-                return fail("the page bridge has closed");
-            return ((*self).*method)(args);
-        };
-    };
-    app_.commands().add("plugin:event|listen", bind(&PageBridge::listen));
-    app_.commands().add("plugin:event|unlisten", bind(&PageBridge::unlisten));
-    app_.commands().add("plugin:event|emit", bind(&PageBridge::emit));
-    // One window only: an event for a named target reaches every listener alike.
-    app_.commands().add("plugin:event|emit_to", bind(&PageBridge::emit));
-}
-
-Result<Json> PageBridge::call(std::string_view command, Json const& args, context::CallOrigin const& origin)
-{
-    if (auto allowed = context::check_command(table_, command, origin); !allowed) {
-        log::warn(target, "Refused host command {}", command);
-        return fail(allowed.error().message());
-    }
-    auto handler = app_.commands().find(std::string(command));
-    if (!handler)
-        return fail(fmt::format("{} is not available in this shell", command));
-    return handler(args.is_object() ? args : Json::object());
-}
-
-Result<Json> PageBridge::listen(Json const& args)
-{
-    auto event = TRY(text_arg(args, "event"));
-    if (!is_event_name(event))
-        return fail("invalid event name");
-    auto handler = TRY(id_arg(args, "handler"));
-
-    auto id = std::make_shared<std::uint64_t>(0);
-    Deliver deliver = deliver_;
-    std::lock_guard lock(mutex_);
-    *id = app_.bus().listen(event, [deliver, handler, event, id](std::string_view payload) {
-        deliver(delivery_script(handler, event, *id, payload));
-    });
-    page_listeners_.insert(*id);
-    return Json(*id);
-}
-
-Result<Json> PageBridge::unlisten(Json const& args)
-{
-    auto event_id = TRY(id_arg(args, "eventId"));
-    std::lock_guard lock(mutex_);
-    // Only the page's own listeners: the native side's stay whatever the page asks.
-    if (page_listeners_.erase(event_id))
-        app_.bus().unlisten(event_id);
-    return Json(nullptr);
-}
-
-Result<Json> PageBridge::emit(Json const& args)
-{
-    auto event = TRY(text_arg(args, "event"));
-    if (!is_event_name(event))
-        return fail("invalid event name");
-    auto it = args.find("payload");
-    std::string payload = it == args.end() ? "null" : it->dump(-1, ' ', false, Json::error_handler_t::replace);
-    TRY(app_.bus().emit(event, payload));
-    return Json(nullptr);
-}
-
-void PageBridge::page_replaced()
-{
-    std::lock_guard lock(mutex_);
-    for (auto id : page_listeners_)
-        app_.bus().unlisten(id);
-    page_listeners_.clear();
 }
 
 context::CallOrigin PageBridge::origin_of(char const* page_uri)
@@ -158,7 +52,7 @@ context::CallOrigin PageBridge::origin_of(char const* page_uri)
 namespace {
 
 struct PendingCall {
-    std::weak_ptr<PageBridge> bridge;
+    std::weak_ptr<quorvel_lib::bridge::PageBridge> bridge;
     WebKitWebView* view;
     JSCValue* message;
     WebKitScriptMessageReply* reply;

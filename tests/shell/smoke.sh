@@ -37,9 +37,11 @@ seen_hidden=no
 shown=no
 for _ in $(seq 1 600); do
   kill -0 "$pid" 2>/dev/null || fail "the console ended early: $(cat "$work/stdout")"
-  window=$(xwininfo -root -tree 2>/dev/null | awk '/"Quorvel"/ {print $1; exit}')
+  # awk reads to the end (leaving early ends xwininfo by SIGPIPE), and a window that goes away
+  # mid-query is no failure: under pipefail either would end this script without a word.
+  window=$(xwininfo -root -tree 2>/dev/null | awk '/"Quorvel"/ && !w {w = $1} END {print w}' || true)
   if [[ -n $window ]]; then
-    state=$(xwininfo -id "$window" 2>/dev/null | awk -F': *' '/Map State/ {print $2}')
+    state=$(xwininfo -id "$window" 2>/dev/null | awk -F': *' '/Map State/ {print $2}' || true)
     if [[ $state == IsUnMapped ]]; then
       seen_hidden=yes
     elif [[ $state == IsViewable ]]; then

@@ -1,0 +1,62 @@
+#include "tools/e2e_host/recorder.hpp"
+
+#include "plugins/sentry.hpp"
+
+namespace quorvel_lib::e2e {
+
+using Json = nlohmann::json;
+
+void Recorder::tracked(Json args)
+{
+    std::lock_guard lock(mutex_);
+    log_["tracked"].push_back(std::move(args));
+}
+
+void Recorder::crash_report(std::string_view command, Json args)
+{
+    std::lock_guard lock(mutex_);
+    log_["crash_reports"].push_back({ { "command", std::string(command) }, { "args", std::move(args) } });
+}
+
+void Recorder::window_shown(Json args)
+{
+    std::lock_guard lock(mutex_);
+    log_["window_show"].push_back(std::move(args));
+}
+
+void Recorder::refused(std::string_view command, std::string_view reason)
+{
+    std::lock_guard lock(mutex_);
+    log_["refused"].push_back({ { "command", std::string(command) }, { "error", std::string(reason) } });
+}
+
+Json Recorder::snapshot() const
+{
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+app::Plugin create_recording_plugin(std::shared_ptr<Recorder> recorder)
+{
+    app::Plugin plugin { "e2e-recorder", [recorder](app::AppHandle const& app) -> Result<void> {
+        app.commands().add("plugin:mixpanel|track", [recorder](Json const& args) -> Result<Json> {
+            recorder->tracked(args);
+            return Json(nullptr);
+        });
+        for (auto command : { "plugin:sentry|envelope", "plugin:sentry|breadcrumb" }) {
+            app.commands().add(command, [recorder, command](Json const& args) -> Result<Json> {
+                recorder->crash_report(command, args);
+                return Json(nullptr);
+            });
+        }
+        app.commands().add("plugin:window|show", [recorder](Json const& args) -> Result<Json> {
+            recorder->window_shown(args);
+            return Json(nullptr);
+        });
+        return {};
+    } };
+    plugin.page_scripts.push_back(std::string(plugins::sentry::reporter_script()));
+    return plugin;
+}
+
+} // namespace quorvel_lib::e2e
