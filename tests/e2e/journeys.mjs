@@ -34,10 +34,17 @@ const browser = await startBrowser();
 const page = await browser.context.newPage();
 const pageErrors = [];
 page.on("pageerror", (e) => pageErrors.push(String(e)));
+const consoleLines = [];
+page.on("console", (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
 // Everything the native side sent the page, to look for secrets in it.
 const answers = [];
+const traffic = [];
 page.on("response", (response) => {
-  if (response.url().includes("/__e2e/")) answers.push(response.text().catch(() => ""));
+  if (!response.url().includes("/__e2e/")) return;
+  const body = response.text().catch(() => "");
+  answers.push(body);
+  const sent = response.request().postData();
+  void body.then((b) => traffic.push(`${sent ?? response.url().replace(/.*\//, "")}\n  -> ${b}`));
 });
 
 let shot = 0;
@@ -48,6 +55,9 @@ async function screenshot(name) {
 async function hostLog() {
   const response = await fetch(`${host.url}__e2e/log`);
   return response.json();
+}
+async function switches() {
+  return (await hostLog()).tracked.filter((t) => t.eventName === "Account Switched").length;
 }
 async function fillAccount(dialog, account, domain) {
   await dialog.getByLabel("Name", { exact: true }).fill(account.name);
@@ -120,6 +130,9 @@ step("a second account joins without taking over", async () => {
 step("the switcher keeps the sub-path and records the switch", async () => {
   await settingsLink().click();
   await page.waitForURL(`**/dashboard/${firstId}/settings`);
+  // The page may already have tracked a switch of its own: when the account list refreshes
+  // before the active account, it selects the first account itself.
+  const switchesBefore = await switches();
   await switcher().click();
   await screenshot("account-switcher");
   await page.getByRole("menuitem", { name: new RegExp(accounts.second.name) }).click();
@@ -129,8 +142,9 @@ step("the switcher keeps the sub-path and records the switch", async () => {
   await page.getByText(accounts.second.account_id, { exact: true }).first().waitFor();
   await switcher().getByText(accounts.second.name).waitFor();
   await screenshot("switched-settings");
-  const tracked = (await hostLog()).tracked.map((t) => t.eventName);
-  assert.deepEqual(tracked, ["Account Switched"]);
+  // Tracking does not hold up the page: give it a moment to arrive.
+  for (let i = 0; i < 50 && (await switches()) <= switchesBefore; i += 1) await page.waitForTimeout(100);
+  assert.equal(await switches(), switchesBefore + 1);
 });
 
 step("removing the active account falls back to the other one", async () => {
@@ -158,6 +172,8 @@ step("removing the last account returns to the welcome page", async () => {
 step("the host saw one window-show call and nothing refused or reported", async () => {
   const log = await hostLog();
   assert.deepEqual(log.window_show, [{ label: "main" }]);
+  // Adding and removing accounts track nothing; only switches do.
+  assert.deepEqual([...new Set(log.tracked.map((t) => t.eventName))], ["Account Switched"]);
   assert.deepEqual(log.refused, []);
   assert.deepEqual(log.crash_reports, []);
   assert.deepEqual(pageErrors, []);
@@ -187,6 +203,8 @@ await browser.close();
 await host.stop();
 await standIn.close();
 if (failed) {
+  console.log(`--- last host traffic ---\n${traffic.slice(-24).join("\n")}`);
+  console.log(`--- page console ---\n${consoleLines.join("\n")}`);
   console.log(`--- quorvel-e2e-host log ---\n${host.log()}`);
   process.exit(1);
 }

@@ -106,6 +106,10 @@ HttpHost::~HttpHost()
 
 void HttpHost::State::routes()
 {
+    // Each open connection holds a worker for as long as the browser keeps it alive, and the
+    // long poll holds one more: with the library's default of eight a busy page waited
+    // seconds for a free worker. The browser opens a handful per origin; leave ample room.
+    server.new_task_queue = [] { return new httplib::ThreadPool(48); };
     server.set_pre_routing_handler([this](httplib::Request const& req, httplib::Response& res) {
         // A page of another origin reaching this port through a name of its own gets nothing.
         if (req.get_header_value("Host") != host) {

@@ -21,11 +21,15 @@ function showWindowOnce() {
 }
 
 export function AppRoutes() {
-  const { activeAccount, hasAccounts, isLoading } = useAccounts();
+  const { accounts, activeAccount, hasAccounts, isLoading } = useAccounts();
 
   useEffect(showWindowOnce, []);
 
-  if (isLoading) {
+  // While the list and the active account refresh after a change they can disagree (the
+  // active one already removed from the list); routing on that pair would bounce between "/"
+  // and the removed account's dashboard. Wait for both.
+  const inconsistent = activeAccount !== null && !accounts.some((a) => a.id === activeAccount.id);
+  if (isLoading || inconsistent) {
     return <div className="flex h-full items-center justify-center text-2xl">Loading...</div>;
   }
 

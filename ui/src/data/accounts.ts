@@ -46,6 +46,9 @@ export const autoSelectFirstAccountAtom = atom(null, async (get, set): Promise<A
   const active = get(activeAccountQueryAtom);
   if (get(autoSelectRunningAtom)) return undefined;
   if (accounts.data === undefined || active.data === undefined) return undefined;
+  // Both answers must be current: after a removal the active account may already read "none"
+  // while the list still names the account just removed.
+  if (accounts.isFetching || active.isFetching) return undefined;
   if (active.data !== null || accounts.data.length === 0) return undefined;
   const first = accounts.data[0];
   set(autoSelectRunningAtom, true);
@@ -69,13 +72,14 @@ export function useAccounts() {
   const activeAccount = activeQuery.data ?? null;
   const hasAccounts = accounts.length > 0;
   const isLoading = accountsQuery.isPending || activeQuery.isPending;
+  const settled = !accountsQuery.isFetching && !activeQuery.isFetching;
   const error = accountsQuery.error ?? activeQuery.error ?? null;
 
   useEffect(() => {
-    if (hasAccounts && !activeAccount && !isLoading) {
+    if (hasAccounts && !activeAccount && !isLoading && settled) {
       autoSelect().catch((failure: unknown) => console.error("Failed to auto-select account:", failure));
     }
-  }, [hasAccounts, activeAccount, isLoading, autoSelect]);
+  }, [hasAccounts, activeAccount, isLoading, settled, autoSelect]);
 
   return { accounts, activeAccount, hasAccounts, isLoading, error, addAccount, removeAccount, switchAccount };
 }
