@@ -131,6 +131,19 @@ std::optional<Message> Field<std::optional<records::DateTime>>::read(Json const*
     return std::nullopt;
 }
 
+std::optional<Message> Field<RequiredDateTime>::read(Json const* v, std::string_view name, RequiredDateTime& out)
+{
+    if (!v)
+        return fmt::format("missing field `{}`", name);
+    if (v->is_null())
+        return invalid_type(*v, "a formatted date and time string");
+    std::optional<records::DateTime> parsed;
+    if (auto failure = Field<std::optional<records::DateTime>>::read(v, name, parsed))
+        return failure;
+    out.value = *parsed;
+    return std::nullopt;
+}
+
 std::optional<Message> Field<records::JsonObject>::read(Json const* v, std::string_view, records::JsonObject& out)
 {
     if (!v) {

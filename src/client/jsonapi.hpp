@@ -77,6 +77,14 @@ template<>
 struct Field<std::optional<records::DateTime>> {
     static std::optional<Message> read(Json const* v, std::string_view name, std::optional<records::DateTime>& out);
 };
+// A date and time that the service must give: missing or null fails.
+struct RequiredDateTime {
+    records::DateTime value;
+};
+template<>
+struct Field<RequiredDateTime> {
+    static std::optional<Message> read(Json const* v, std::string_view name, RequiredDateTime& out);
+};
 // Metadata: missing is the empty object, null fails.
 template<>
 struct Field<records::JsonObject> {

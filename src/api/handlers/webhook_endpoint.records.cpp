@@ -66,10 +66,7 @@ AlgorithmEntry const& entry_of(WebhookSignatureAlgorithm algorithm)
     return algorithm_table[0];
 }
 
-// A date and time that the service must give.
-struct Instant {
-    records::DateTime value;
-};
+using Instant = client::jsonapi::RequiredDateTime;
 
 struct Attributes {
     std::string url;
@@ -98,25 +95,6 @@ using Documents = client::jsonapi::Kind<EndpointDocuments>;
 
 }
 
-} // namespace quorvel_lib::api::handlers::webhook_endpoint
-
-template<>
-struct quorvel_lib::client::jsonapi::Field<quorvel_lib::api::handlers::webhook_endpoint::Instant> {
-    static std::optional<Message> read(Json const* v, std::string_view name, quorvel_lib::api::handlers::webhook_endpoint::Instant& out)
-    {
-        if (!v)
-            return fmt::format("missing field `{}`", name);
-        std::optional<records::DateTime> parsed;
-        if (v->is_null())
-            return invalid_type(*v, "a formatted date and time string");
-        if (auto failure = Field<std::optional<records::DateTime>>::read(v, name, parsed))
-            return failure;
-        out.value = *parsed;
-        return std::nullopt;
-    }
-};
-
-namespace quorvel_lib::api::handlers::webhook_endpoint {
 
 namespace {
 

@@ -24,10 +24,7 @@ constexpr std::array status_table {
     StatusEntry { WebhookDeliveryStatus::Failed, "FAILED", "failed" },
 };
 
-// A date and time that the service must give.
-struct Instant {
-    records::DateTime value;
-};
+using Instant = client::jsonapi::RequiredDateTime;
 
 // The payload must be there, but any JSON value is one, null included.
 struct Payload {
@@ -67,21 +64,6 @@ using Documents = client::jsonapi::Kind<EventDocuments>;
 
 } // namespace quorvel_lib::api::handlers::webhook_event
 
-template<>
-struct quorvel_lib::client::jsonapi::Field<quorvel_lib::api::handlers::webhook_event::Instant> {
-    static std::optional<Message> read(Json const* v, std::string_view name, quorvel_lib::api::handlers::webhook_event::Instant& out)
-    {
-        if (!v)
-            return fmt::format("missing field `{}`", name);
-        std::optional<records::DateTime> parsed;
-        if (v->is_null())
-            return invalid_type(*v, "a formatted date and time string");
-        if (auto failure = Field<std::optional<records::DateTime>>::read(v, name, parsed))
-            return failure;
-        out.value = *parsed;
-        return std::nullopt;
-    }
-};
 
 template<>
 struct quorvel_lib::client::jsonapi::Field<quorvel_lib::api::handlers::webhook_event::Payload> {
