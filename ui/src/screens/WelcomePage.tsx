@@ -1,10 +1,10 @@
 import { PlusIcon } from "lucide-react";
-import { useState } from "react";
+import { Suspense, useState } from "react";
 import { appLogo } from "@/app/logo";
 import { useAccounts } from "@/data/accounts";
 import { Button } from "@/kit/button";
 import { Card, CardContent } from "@/kit/card";
-import { AddAccountDialog } from "@/layout/AddAccountDialog";
+import { AddAccountDialog } from "@/app/lazyScreens";
 
 export function WelcomePage() {
   const { error } = useAccounts();
@@ -39,7 +39,9 @@ export function WelcomePage() {
           </CardContent>
         </Card>
       </div>
-      <AddAccountDialog open={addOpen} onOpenChange={setAddOpen} />
+      <Suspense fallback={null}>
+        <AddAccountDialog open={addOpen} onOpenChange={setAddOpen} />
+      </Suspense>
     </div>
   );
 }
