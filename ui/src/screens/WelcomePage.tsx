@@ -1,5 +1,5 @@
 import { PlusIcon } from "lucide-react";
-import { Suspense, useState } from "react";
+import { Suspense, useEffect, useState } from "react";
 import { appLogo } from "@/app/logo";
 import { useAccounts } from "@/data/accounts";
 import { Button } from "@/kit/button";
@@ -9,6 +9,17 @@ import { AddAccountDialog } from "@/app/lazyScreens";
 export function WelcomePage() {
   const { error } = useAccounts();
   const [addOpen, setAddOpen] = useState(false);
+  // The form's code is fetched once the card is on screen, so it never delays the card.
+  const [formWanted, setFormWanted] = useState(false);
+
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => (timer = setTimeout(() => setFormWanted(true), 0)));
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, []);
 
   if (error) {
     return (
@@ -39,9 +50,11 @@ export function WelcomePage() {
           </CardContent>
         </Card>
       </div>
-      <Suspense fallback={null}>
-        <AddAccountDialog open={addOpen} onOpenChange={setAddOpen} />
-      </Suspense>
+      {(formWanted || addOpen) && (
+        <Suspense fallback={null}>
+          <AddAccountDialog open={addOpen} onOpenChange={setAddOpen} />
+        </Suspense>
+      )}
     </div>
   );
 }
