@@ -16,10 +16,11 @@ export default defineConfig({
     outDir: "dist",
     emptyOutDir: true,
     assetsInlineLimit: 0,
-    // The shell embeds one script and one stylesheet.
+    // One stylesheet for the whole page: the lazily loaded screens bring no styles of their own.
     cssCodeSplit: false,
     reportCompressedSize: true,
-    // One script by design; its compressed size is what counts.
+    // The screens past the welcome card come in chunks of their own (src/app/lazyScreens.ts);
+    // the shell embeds every file of dist, so their number is free.
     chunkSizeWarningLimit: 1500,
   },
   test: {

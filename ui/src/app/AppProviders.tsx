@@ -1,9 +1,9 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { createStore, Provider } from "jotai";
 import { queryClientAtom } from "jotai-tanstack-query";
-import { useState, type ReactNode } from "react";
+import { Suspense, useState, type ReactNode } from "react";
 import { createQueryClient } from "@/data/queryClient";
-import { Toaster } from "@/kit/sonner";
+import { Toaster } from "./lazyScreens";
 
 /** A fresh atom store and query cache for every load of the page. */
 export function AppProviders({ children }: { children: ReactNode }) {
@@ -17,7 +17,9 @@ export function AppProviders({ children }: { children: ReactNode }) {
     <QueryClientProvider client={queryClient}>
       <Provider store={store}>
         {children}
-        <Toaster />
+        <Suspense fallback={null}>
+          <Toaster />
+        </Suspense>
       </Provider>
     </QueryClientProvider>
   );

@@ -1,14 +1,14 @@
-import { useEffect } from "react";
+import { Suspense, useEffect } from "react";
 import { Navigate, Route, Routes } from "react-router";
 import { useAccounts } from "@/data/accounts";
-import { DashboardLayout } from "@/layout/DashboardLayout";
-import { DashboardHome } from "@/screens/DashboardHome";
-import { SettingsPage } from "@/screens/settings/SettingsPage";
 import { WelcomePage } from "@/screens/WelcomePage";
 import { showMainWindow } from "@/shell/host";
+import { DashboardHome, DashboardLayout, SettingsPage } from "./lazyScreens";
 
 // Record screens still to come; their addresses are valid and show nothing yet.
 const pendingScreens = ["products", "policies", "licenses", "machines", "users", "webhook-endpoints", "webhook-events"];
+
+const loading = <div className="flex h-full items-center justify-center text-2xl">Loading...</div>;
 
 let windowShown = false;
 
@@ -29,9 +29,7 @@ export function AppRoutes() {
   // active one already removed from the list); routing on that pair would bounce between "/"
   // and the removed account's dashboard. Wait for both.
   const inconsistent = activeAccount !== null && !accounts.some((a) => a.id === activeAccount.id);
-  if (isLoading || inconsistent) {
-    return <div className="flex h-full items-center justify-center text-2xl">Loading...</div>;
-  }
+  if (isLoading || inconsistent) return loading;
 
   if (!hasAccounts || !activeAccount) {
     return (
@@ -45,18 +43,20 @@ export function AppRoutes() {
   const home = `/dashboard/${activeAccount.id}`;
   const toHome = <Navigate to={home} replace />;
   return (
-    <Routes>
-      <Route path="/" element={toHome} />
-      <Route path="/dashboard" element={toHome} />
-      <Route path="/dashboard/:account" element={<DashboardLayout />}>
-        <Route index element={<DashboardHome />} />
-        {pendingScreens.map((path) => (
-          <Route key={path} path={path} element={null} />
-        ))}
-        <Route path="settings" element={<SettingsPage />} />
+    <Suspense fallback={loading}>
+      <Routes>
+        <Route path="/" element={toHome} />
+        <Route path="/dashboard" element={toHome} />
+        <Route path="/dashboard/:account" element={<DashboardLayout />}>
+          <Route index element={<DashboardHome />} />
+          {pendingScreens.map((path) => (
+            <Route key={path} path={path} element={null} />
+          ))}
+          <Route path="settings" element={<SettingsPage />} />
+          <Route path="*" element={toHome} />
+        </Route>
         <Route path="*" element={toHome} />
-      </Route>
-      <Route path="*" element={toHome} />
-    </Routes>
+      </Routes>
+    </Suspense>
   );
 }

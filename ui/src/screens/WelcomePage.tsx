@@ -1,14 +1,25 @@
 import { PlusIcon } from "lucide-react";
-import { useState } from "react";
+import { Suspense, useEffect, useState } from "react";
 import { appLogo } from "@/app/logo";
 import { useAccounts } from "@/data/accounts";
 import { Button } from "@/kit/button";
 import { Card, CardContent } from "@/kit/card";
-import { AddAccountDialog } from "@/layout/AddAccountDialog";
+import { AddAccountDialog } from "@/app/lazyScreens";
 
 export function WelcomePage() {
   const { error } = useAccounts();
   const [addOpen, setAddOpen] = useState(false);
+  // The form's code is fetched once the card is on screen, so it never delays the card.
+  const [formWanted, setFormWanted] = useState(false);
+
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => (timer = setTimeout(() => setFormWanted(true), 0)));
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, []);
 
   if (error) {
     return (
@@ -39,7 +50,11 @@ export function WelcomePage() {
           </CardContent>
         </Card>
       </div>
-      <AddAccountDialog open={addOpen} onOpenChange={setAddOpen} />
+      {(formWanted || addOpen) && (
+        <Suspense fallback={null}>
+          <AddAccountDialog open={addOpen} onOpenChange={setAddOpen} />
+        </Suspense>
+      )}
     </div>
   );
 }

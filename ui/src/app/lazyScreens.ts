@@ -1,0 +1,16 @@
+import { lazy } from "react";
+
+// Loaded on first use, out of the page's first script; each import is made once and shared.
+const dashboardScreens = () => import("./dashboardScreens");
+
+export const DashboardLayout = lazy(() => dashboardScreens().then((m) => ({ default: m.DashboardLayout })));
+export const DashboardHome = lazy(() => dashboardScreens().then((m) => ({ default: m.DashboardHome })));
+export const SettingsPage = lazy(() => dashboardScreens().then((m) => ({ default: m.SettingsPage })));
+
+/** The add-account form with its validation; fetched once the welcome card is up. */
+export const AddAccountDialog = lazy(() =>
+  import("@/layout/AddAccountDialog").then((m) => ({ default: m.AddAccountDialog })),
+);
+
+/** Toasts only ever follow a user's action, long after this has arrived. */
+export const Toaster = lazy(() => import("@/kit/sonner").then((m) => ({ default: m.Toaster })));
