@@ -3,10 +3,10 @@ import { Navigate, Route, Routes } from "react-router";
 import { useAccounts } from "@/data/accounts";
 import { WelcomePage } from "@/screens/WelcomePage";
 import { showMainWindow } from "@/shell/host";
-import { DashboardHome, DashboardLayout, SettingsPage } from "./lazyScreens";
+import { DashboardHome, DashboardLayout, ProductsPage, SettingsPage } from "./lazyScreens";
 
 // Record screens still to come; their addresses are valid and show nothing yet.
-const pendingScreens = ["products", "policies", "licenses", "machines", "users", "webhook-endpoints", "webhook-events"];
+const pendingScreens = ["policies", "licenses", "machines", "users", "webhook-endpoints", "webhook-events"];
 
 const loading = <div className="flex h-full items-center justify-center text-2xl">Loading...</div>;
 
@@ -49,6 +49,7 @@ export function AppRoutes() {
         <Route path="/dashboard" element={toHome} />
         <Route path="/dashboard/:account" element={<DashboardLayout />}>
           <Route index element={<DashboardHome />} />
+          <Route path="products" element={<ProductsPage />} />
           {pendingScreens.map((path) => (
             <Route key={path} path={path} element={null} />
           ))}

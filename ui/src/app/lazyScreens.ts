@@ -14,3 +14,6 @@ export const AddAccountDialog = lazy(() =>
 
 /** Toasts only ever follow a user's action, long after this has arrived. */
 export const Toaster = lazy(() => import("@/kit/sonner").then((m) => ({ default: m.Toaster })));
+
+// Each record screen is a chunk of its own, fetched the first time its route is opened.
+export const ProductsPage = lazy(() => import("@/screens/products/ProductsPage"));
