@@ -74,6 +74,22 @@ describe("routes and start-up", () => {
     expect(link).toHaveAttribute("data-active", "false");
   });
 
+  it.each([
+    ["its own title bar", undefined, ""],
+    ["a title bar over the page", "overlay", "pt-14"],
+  ])("keeps the sidebar's top strip clear only for %s", async (_name, titleBar, padding) => {
+    if (titleBar) document.documentElement.dataset.titleBar = titleBar;
+    try {
+      serveAccounts(host(), [ada], "id-ada");
+      renderAt("/dashboard/id-ada");
+      const header = (await screen.findByRole("combobox")).closest("[data-sidebar=header]");
+      expect(header).not.toBeNull();
+      expect(header!.classList.contains("pt-14")).toBe(padding === "pt-14");
+    } finally {
+      delete document.documentElement.dataset.titleBar;
+    }
+  });
+
   it("activates the first stored account exactly once when none is active", async () => {
     const { requests } = serveAccounts(host(), [bob, ada], null);
     renderAt("/");
