@@ -156,6 +156,7 @@ TEST_F(AccountService_, AFailedWriteLeavesMemoryTheActiveAccountAndTheClientAsTh
         auto a = accounts->add_account(request("a", "ta")).value();
         auto b = accounts->add_account(request("b", "tb")).value();
         auto disk_before = on_disk();
+        disk_before.erase("probe");
 
         BlockedSettingsFile blocked(file);
         ASSERT_FALSE(c.run(*accounts, a, b)) << "the write must fail";
