@@ -108,3 +108,32 @@ export const canRenewLicense = (license: PredicateInput) =>
   !isRevoked(license) && (isLicenseExpired(license) || lower(license.status) === "expired");
 export const canRevokeLicense = (license: PredicateInput) => !isRevoked(license);
 export const canDeleteLicense = (license: PredicateInput) => license.protected !== true;
+
+/**
+ * The text of a failed row action or revoke: a page failure's message; a
+ * record's `message`, `error` or `details`, else the record as JSON; the
+ * fallback for anything else. A native refusal so shows the service's detail.
+ */
+export function actionErrorText(failure: unknown, fallback: string): string {
+  if (failure instanceof Error) return failure.message;
+  if (failure && typeof failure === "object") {
+    const record = failure as { message?: unknown; error?: unknown; details?: unknown };
+    for (const value of [record.message, record.error, record.details]) if (value) return String(value);
+    return `Error: ${JSON.stringify(failure)}`;
+  }
+  return fallback;
+}
+
+/**
+ * What the user is asked to type to confirm a delete or revoke: the name as
+ * stored, or the id when the name holds nothing but blanks (which is what
+ * the confirmation then expects).
+ */
+export function confirmationToken(license: Pick<LicenseResponse, "id" | "name">): string {
+  return license.name?.trim() ? license.name : license.id;
+}
+
+export function matchesLicenseConfirmation(typed: string, license: Pick<LicenseResponse, "id" | "name">): boolean {
+  const name = (license.name ?? "").trim();
+  return typed.trim() === (name !== "" ? name : license.id.trim());
+}
