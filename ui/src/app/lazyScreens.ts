@@ -7,6 +7,11 @@ export const DashboardLayout = lazy(() => dashboardScreens().then((m) => ({ defa
 export const DashboardHome = lazy(() => dashboardScreens().then((m) => ({ default: m.DashboardHome })));
 export const SettingsPage = lazy(() => dashboardScreens().then((m) => ({ default: m.SettingsPage })));
 
+/** Each record screen is its own chunk, fetched when first opened. */
+export const LicensesPage = lazy(() =>
+  import("@/screens/licenses/LicensesPage").then((m) => ({ default: m.LicensesPage })),
+);
+
 /** The add-account form with its validation; fetched once the welcome card is up. */
 export const AddAccountDialog = lazy(() =>
   import("@/layout/AddAccountDialog").then((m) => ({ default: m.AddAccountDialog })),

@@ -12,7 +12,6 @@ import {
   licenseFiltersAtom,
   licensePageInput,
   licensesQueryAtom,
-  nextLicensePage,
   suspendLicenseMutationAtom,
   updateLicenseMutationAtom,
 } from "./data";
@@ -52,24 +51,16 @@ afterEach(() => vi.restoreAllMocks());
 
 describe("filter record and page input", () => {
   it("starts with page size 20 and every filter null, in the native member order", () => {
-    const filters = defaultLicenseFilters();
+    const filters = defaultLicenseFilters;
     expect(Object.keys(filters)).toEqual(["limit", "page_number", "page_size", "status", "product", "policy", "owner", "user"]);
     expect(filters).toEqual({ limit: null, page_number: null, page_size: 20, status: null, product: null, policy: null, owner: null, user: null });
   });
 
   it("a page asks for its number, 20 rows when the size is unset or 0, and sends empty texts as null", () => {
-    const filters: LicenseListOptions = { ...defaultLicenseFilters(), page_size: 0, status: "active", product: "", user: "" };
+    const filters: LicenseListOptions = { ...defaultLicenseFilters, page_size: 0, status: "active", product: "", user: "" };
     expect(licensePageInput(filters, 3)).toEqual({
       limit: null, page_number: 3, page_size: 20, status: "active", product: null, policy: null, owner: null, user: null,
     });
-  });
-
-  it.each([
-    [20, 1, 2],
-    [19, 1, undefined],
-    [0, 2, undefined],
-  ])("a page of %i rows after page %i leads to %s", (rows, page, next) => {
-    expect(nextLicensePage(Array(rows).fill(0), page, 20)).toBe(next);
   });
 });
 
@@ -90,7 +81,7 @@ describe("licence lists", () => {
     await env.store.get(infiniteLicensesQueryAtom).fetchNextPage();
     await vi.waitFor(() => expect(env.store.get(infiniteLicensesQueryAtom).hasNextPage).toBe(false));
     const inputs = env.sent("license.list_licenses").map((r) => r.params.input as LicenseListOptions);
-    expect(inputs).toContainEqual(defaultLicenseFilters());
+    expect(inputs).toContainEqual(defaultLicenseFilters);
     expect(inputs.filter((i) => i.page_number !== null).map((i) => [i.limit, i.page_number, i.page_size])).toEqual([
       [null, 1, 20],
       [null, 2, 20],
@@ -105,7 +96,7 @@ describe("licence lists", () => {
     env.store.set(licenseFiltersAtom, { ...env.store.get(licenseFiltersAtom), status: "suspended" });
     await vi.waitFor(() => expect(env.sent("license.list_licenses")).toHaveLength(2));
     expect((env.sent("license.list_licenses")[1].params.input as LicenseListOptions).status).toBe("suspended");
-    env.store.set(licenseFiltersAtom, defaultLicenseFilters());
+    env.store.set(licenseFiltersAtom, defaultLicenseFilters);
     env.done();
   });
 });
@@ -117,7 +108,7 @@ describe("licence changes", () => {
     const reload = vi.spyOn(env.client, "invalidateQueries");
     const before = tracked().length;
     const updates = { name: "New" } as never;
-    const result = await env.store.get(updateLicenseMutationAtom).mutateAsync(["lic-1", updates]);
+    const result = await env.store.get(updateLicenseMutationAtom).mutateAsync({ id: "lic-1", updates });
     expect(result.name).toBe("New");
     expect(env.sent("license.update_license")[0].params.input).toEqual(["lic-1", { name: "New" }]);
     expect(tracked().slice(before)).toEqual(["License Updated"]);

@@ -1,35 +1,40 @@
-import { atom, useAtomValue, useSetAtom } from "jotai";
-import { atomWithInfiniteQuery, atomWithQuery } from "jotai-tanstack-query";
-import { useCallback, useMemo } from "react";
+import { useAtomValue } from "jotai";
+import { useMemo } from "react";
 import type { LicenseListOptions, LicenseResponse, UpdateLicenseRequestDto } from "@/bindings";
-import { activeAccountIdAtom } from "@/data/accounts";
 import { recordMutationAtom } from "@/data/mutation";
-import { queryKey } from "@/data/queryKeys";
-import { rpcClient } from "@/data/rpcClient";
+import {
+  endlessListAtom,
+  filtersAtom,
+  idAndUpdates,
+  PAGE_SIZE,
+  recordQueryAtom,
+  useEndlessList,
+  useFilters,
+  useRecordList,
+} from "@/data/records";
 import { createEntityDialogAtoms } from "@/lib/entityDialogAtoms";
+import { useDialogs } from "@/screens/kit";
 
-export const LICENSE_PAGE_SIZE = 20;
-
-export const defaultLicenseFilters = (): LicenseListOptions => ({
+export const defaultLicenseFilters: LicenseListOptions = {
   limit: null,
   page_number: null,
-  page_size: LICENSE_PAGE_SIZE,
+  page_size: PAGE_SIZE,
   status: null,
   product: null,
   policy: null,
   owner: null,
   user: null,
-});
+};
 
 /** One filter record for the life of the page: it outlives navigation and account switches. */
-export const licenseFiltersAtom = atom<LicenseListOptions>(defaultLicenseFilters());
+export const licenseFiltersAtom = filtersAtom<LicenseListOptions>(defaultLicenseFilters);
 
 export const licenseStatusOptions = [
   { value: "active", label: "Active" },
   { value: "inactive", label: "Inactive" },
   { value: "expired", label: "Expired" },
   { value: "suspended", label: "Suspended" },
-] as const;
+];
 
 const emptyAsNull = (text: string | null) => (text ? text : null);
 
@@ -38,7 +43,7 @@ export function licensePageInput(filters: LicenseListOptions, pageNumber: number
   return {
     limit: filters.limit ?? null,
     page_number: pageNumber,
-    page_size: filters.page_size || LICENSE_PAGE_SIZE,
+    page_size: filters.page_size || PAGE_SIZE,
     status: emptyAsNull(filters.status),
     product: emptyAsNull(filters.product),
     policy: emptyAsNull(filters.policy),
@@ -47,124 +52,96 @@ export function licensePageInput(filters: LicenseListOptions, pageNumber: number
   };
 }
 
-/** A full page may have a successor; a short one ends the list. */
-export function nextLicensePage(lastPage: readonly unknown[], pageNumber: number, pageSize: number): number | undefined {
-  return lastPage.length === pageSize ? pageNumber + 1 : undefined;
-}
-
-export const licensesQueryAtom = atomWithQuery((get) => {
-  const account = get(activeAccountIdAtom);
-  const filters = get(licenseFiltersAtom);
-  return {
-    queryKey: queryKey("license.list_licenses", { account, params: filters }),
-    queryFn: () => rpcClient.query("license.list_licenses", filters),
-    enabled: account !== null,
-    placeholderData: (previous: LicenseResponse[] | undefined) => previous ?? [],
-  };
+/** The plain list: the filter record sent unchanged (the first 20 licences). */
+export const licensesQueryAtom = recordQueryAtom({
+  procedure: "license.list_licenses",
+  params: (get) => get(licenseFiltersAtom),
+  placeholder: "empty-list",
 });
 
-export const infiniteLicensesQueryAtom = atomWithInfiniteQuery((get) => {
-  const account = get(activeAccountIdAtom);
-  const filters = get(licenseFiltersAtom);
-  const pageSize = filters.page_size || LICENSE_PAGE_SIZE;
-  return {
-    queryKey: queryKey("license.list_licenses", { account, infinite: true, params: filters }),
-    queryFn: ({ pageParam }: { pageParam: number }) =>
-      rpcClient.query("license.list_licenses", licensePageInput(filters, pageParam)),
-    initialPageParam: 1,
-    getNextPageParam: (lastPage: LicenseResponse[], _all: LicenseResponse[][], lastPageParam: number) =>
-      nextLicensePage(lastPage, lastPageParam, pageSize),
-    enabled: account !== null,
-  };
+export const infiniteLicensesQueryAtom = endlessListAtom({
+  procedure: "license.list_licenses",
+  filtersAtom: licenseFiltersAtom,
+  pageSize: (filters) => filters.page_size,
+  pageInput: (filters, pageNumber) => licensePageInput(filters, pageNumber),
 });
 
-const licenseLists = ["license.list_licenses"] as const;
+const lists: ["license.list_licenses"] = ["license.list_licenses"];
 
 export const createLicenseMutationAtom = recordMutationAtom({
   procedure: "license.create_license",
   event: "License Created",
   failureText: "License creation failed:",
-  lists: [...licenseLists],
+  lists,
 });
 export const updateLicenseMutationAtom = recordMutationAtom({
   procedure: "license.update_license",
   event: "License Updated",
   failureText: "License update failed:",
-  lists: [...licenseLists],
+  lists,
+  input: idAndUpdates<UpdateLicenseRequestDto>,
 });
 export const deleteLicenseMutationAtom = recordMutationAtom({
   procedure: "license.delete_license",
   event: "License Deleted",
   failureText: "License deletion failed:",
-  lists: [...licenseLists],
+  lists,
 });
 export const suspendLicenseMutationAtom = recordMutationAtom({
   procedure: "license.suspend_license",
   event: "License Suspended",
   failureText: "License suspension failed:",
-  lists: [...licenseLists],
+  lists,
 });
 export const reinstateLicenseMutationAtom = recordMutationAtom({
   procedure: "license.reinstate_license",
   event: "License Reinstated",
   failureText: "License reinstatement failed:",
-  lists: [...licenseLists],
+  lists,
 });
 export const renewLicenseMutationAtom = recordMutationAtom({
   procedure: "license.renew_license",
   event: "License Renewed",
   failureText: "License renewal failed:",
-  lists: [...licenseLists],
+  lists,
 });
 export const revokeLicenseMutationAtom = recordMutationAtom({
   procedure: "license.revoke_license",
   event: "License Revoked",
   failureText: "License revocation failed:",
-  lists: [...licenseLists],
+  lists,
 });
 
-export interface LicenseUpdate {
-  id: string;
-  updates: UpdateLicenseRequestDto;
+function useLicenseMutations() {
+  return {
+    createLicense: useAtomValue(createLicenseMutationAtom),
+    updateLicense: useAtomValue(updateLicenseMutationAtom),
+    deleteLicense: useAtomValue(deleteLicenseMutationAtom),
+    suspendLicense: useAtomValue(suspendLicenseMutationAtom),
+    reinstateLicense: useAtomValue(reinstateLicenseMutationAtom),
+    renewLicense: useAtomValue(renewLicenseMutationAtom),
+    revokeLicense: useAtomValue(revokeLicenseMutationAtom),
+  };
 }
 
-function useLicenseMutations() {
-  const createLicense = useAtomValue(createLicenseMutationAtom);
-  const update = useAtomValue(updateLicenseMutationAtom);
-  const deleteLicense = useAtomValue(deleteLicenseMutationAtom);
-  const suspendLicense = useAtomValue(suspendLicenseMutationAtom);
-  const reinstateLicense = useAtomValue(reinstateLicenseMutationAtom);
-  const renewLicense = useAtomValue(renewLicenseMutationAtom);
-  const revokeLicense = useAtomValue(revokeLicenseMutationAtom);
-  const updateMutateAsync = update.mutateAsync;
-  const updateLicense = useMemo(
-    () => ({
-      ...update,
-      mutateAsync: ({ id, updates }: LicenseUpdate) => updateMutateAsync([id, updates]),
-    }),
-    [update, updateMutateAsync],
-  );
-  return { createLicense, updateLicense, deleteLicense, suspendLicense, reinstateLicense, renewLicense, revokeLicense };
-}
+type FilterMember = "product" | "policy" | "status" | "user";
 
 function useLicenseFilters() {
-  const setFilters = useSetAtom(licenseFiltersAtom);
-  const filters = useAtomValue(licenseFiltersAtom);
-  const updateFilters = useCallback(
-    (changes: Partial<LicenseListOptions>) => setFilters((current) => ({ ...current, ...changes })),
-    [setFilters],
-  );
-  const clearFilters = useCallback(() => setFilters(defaultLicenseFilters()), [setFilters]);
-  const setter = (member: "product" | "policy" | "status" | "user") => (value: string | null) =>
-    updateFilters({ [member]: value });
+  const { filters, updateFilters, clearFilters } = useFilters(licenseFiltersAtom, defaultLicenseFilters);
+  const setters = useMemo(() => {
+    const set = (member: FilterMember) => (value: string | null) => updateFilters({ [member]: value });
+    return {
+      setProductFilter: set("product"),
+      setPolicyFilter: set("policy"),
+      setStatusFilter: set("status"),
+      setUserFilter: set("user"),
+    };
+  }, [updateFilters]);
   return {
     filters,
     updateFilters,
     clearFilters,
-    setProductFilter: setter("product"),
-    setPolicyFilter: setter("policy"),
-    setStatusFilter: setter("status"),
-    setUserFilter: setter("user"),
+    ...setters,
     selectedProductId: filters.product || null,
     selectedPolicyId: filters.policy || null,
     selectedStatus: filters.status || null,
@@ -172,71 +149,33 @@ function useLicenseFilters() {
   };
 }
 
-/** The plain list (first page of the current filters), the filters and every licence change. */
+/** The plain list of the current filters, the filters and every licence change. */
 export function useLicenses() {
-  const query = useAtomValue(licensesQueryAtom);
-  const licenses = query.data ?? [];
-  return {
-    licenses,
-    licensesCount: licenses.length,
-    isLoading: query.isPending || query.isPlaceholderData,
-    isInitialLoading: (query.isPending || query.isPlaceholderData) && query.isFetching,
-    isFetching: query.isFetching,
-    error: query.error,
-    ...useLicenseFilters(),
-    ...useLicenseMutations(),
-  };
+  const { rows, count, refetch: _refetch, ...state } = useRecordList(licensesQueryAtom);
+  return { licenses: rows, licensesCount: count, ...state, ...useLicenseFilters(), ...useLicenseMutations() };
 }
 
 /** The endless list: every loaded page in order, and the way to the next one. */
 export function useInfiniteLicenses() {
-  const query = useAtomValue(infiniteLicensesQueryAtom);
-  const pages = query.data?.pages;
-  const licenses = useMemo(() => pages?.flat() ?? [], [pages]);
-  const { hasNextPage, isFetchingNextPage, fetchNextPage: fetchNext } = query;
-  const fetchNextPage = useCallback(() => {
-    if (hasNextPage && !isFetchingNextPage) void fetchNext();
-  }, [hasNextPage, isFetchingNextPage, fetchNext]);
-  return {
-    licenses,
-    licensesCount: licenses.length,
-    isLoading: query.isPending,
-    isInitialLoading: query.isPending && query.isFetching,
-    isFetching: query.isFetching,
-    isFetchingNextPage,
-    hasNextPage,
-    fetchNextPage,
-    error: query.error,
-    ...useLicenseFilters(),
-    ...useLicenseMutations(),
-  };
+  const { rows, count, ...state } = useEndlessList(infiniteLicensesQueryAtom);
+  return { licenses: rows, licensesCount: count, ...state, ...useLicenseFilters(), ...useLicenseMutations() };
 }
 
 export const licenseDialogAtoms = createEntityDialogAtoms<LicenseResponse>("licenses");
 
 export function useLicenseDialogs() {
-  const dialogState = useAtomValue(licenseDialogAtoms.dialogStateAtom);
-  const selectedLicense = useAtomValue(licenseDialogAtoms.selectedItemAtom);
-  const handleCreateLicense = useSetAtom(licenseDialogAtoms.openCreateDialogAtom);
-  const handleViewLicense = useSetAtom(licenseDialogAtoms.openViewDialogAtom);
-  const handleEditLicense = useSetAtom(licenseDialogAtoms.openEditDialogAtom);
-  const handleDeleteLicense = useSetAtom(licenseDialogAtoms.openDeleteDialogAtom);
-  const openCustom = useSetAtom(licenseDialogAtoms.openCustomDialogAtom);
-  const closeAllDialogs = useSetAtom(licenseDialogAtoms.closeAllDialogsAtom);
-  const handleRevokeLicense = useCallback(
-    (license: LicenseResponse) => openCustom({ dialogType: "revoke", item: license }),
-    [openCustom],
-  );
+  const { dialogState, selected, openCreate, openView, openEdit, openDelete, openCustom, closeAll } =
+    useDialogs(licenseDialogAtoms);
   const handlers = useMemo(
     () => ({
-      handleCreateLicense: () => handleCreateLicense(),
-      handleViewLicense,
-      handleEditLicense,
-      handleDeleteLicense,
-      handleRevokeLicense,
-      closeAllDialogs: () => closeAllDialogs(),
+      handleCreateLicense: () => openCreate(),
+      handleViewLicense: (license: LicenseResponse) => openView(license),
+      handleEditLicense: (license: LicenseResponse) => openEdit(license),
+      handleDeleteLicense: (license: LicenseResponse) => openDelete(license),
+      handleRevokeLicense: (license: LicenseResponse) => openCustom("revoke", license),
+      closeAllDialogs: () => closeAll(),
     }),
-    [handleCreateLicense, handleViewLicense, handleEditLicense, handleDeleteLicense, handleRevokeLicense, closeAllDialogs],
+    [openCreate, openView, openEdit, openDelete, openCustom, closeAll],
   );
-  return { dialogState, selectedLicense, handlers };
+  return { dialogState, selectedLicense: selected, handlers };
 }

@@ -1,10 +1,12 @@
 // Owners are named by e-mail: from a short user list, else by asking for the one user.
 import { atom, useAtomValue, type Atom } from "jotai";
 import { atomWithQuery } from "jotai-tanstack-query";
-import type { ListUsersFiltersDto, UserResponse } from "@/bindings";
+import type { ListPoliciesRequestDto, ListProductsRequestDto, ListUsersFiltersDto, UserResponse } from "@/bindings";
 import { activeAccountIdAtom } from "@/data/accounts";
 import { queryKey } from "@/data/queryKeys";
+import { recordQueryAtom } from "@/data/records";
 import { rpcClient } from "@/data/rpcClient";
+import { UNKNOWN_POLICY, UNKNOWN_PRODUCT } from "./display";
 
 const FIVE_MINUTES = 5 * 60 * 1000;
 
@@ -20,15 +22,10 @@ export const userLookupFiltersAtom = atom<ListUsersFiltersDto>({
   metadata: null,
 });
 
-export const userLookupQueryAtom = atomWithQuery((get) => {
-  const account = get(activeAccountIdAtom);
-  const filters = get(userLookupFiltersAtom);
-  return {
-    queryKey: queryKey("user.list_users", { account, params: filters }),
-    queryFn: () => rpcClient.query("user.list_users", filters),
-    enabled: account !== null,
-    placeholderData: (previous: UserResponse[] | undefined) => previous ?? [],
-  };
+export const userLookupQueryAtom = recordQueryAtom({
+  procedure: "user.list_users",
+  params: (get) => get(userLookupFiltersAtom),
+  placeholder: "empty-list",
 });
 
 /** One atom per key for the life of the page, so every cell of one id shares it. */
@@ -123,4 +120,72 @@ export function useUserLookup() {
 
 export function useUserEmail(userId: string | null | undefined): UserEmailLookup {
   return useAtomValue(userEmailLookupAtom(userId ?? ""));
+}
+
+// Product and policy names the same way: the short lists first, then one request per id that
+// lies beyond them; the fallback text only when that request fails.
+function byIdQueryAtom<K extends "product.get_product" | "policy.get_policy">(procedure: K) {
+  return keyedAtoms((id: string) =>
+    atomWithQuery((get) => {
+      const account = get(activeAccountIdAtom);
+      return {
+        queryKey: queryKey(procedure, { account, params: id }),
+        queryFn: () => (rpcClient.query as (key: K, input: string) => Promise<{ id: string; name: string }>)(procedure, id),
+        enabled: account !== null && id !== "",
+        staleTime: FIVE_MINUTES,
+        gcTime: 2 * FIVE_MINUTES,
+      };
+    }),
+  );
+}
+
+export const productByIdQueryAtom = byIdQueryAtom("product.get_product");
+export const policyByIdQueryAtom = byIdQueryAtom("policy.get_policy");
+
+type NamedQuery = Atom<{ data?: { id: string; name: string }; isPending: boolean; fetchStatus: string }>;
+
+function useNameById(
+  id: string | null | undefined,
+  list: ListState<{ id: string; name: string }>,
+  byId: (id: string) => NamedQuery,
+  fallback: string,
+): string {
+  const listed = !!id && !!list.rows?.some((row) => row.id === id);
+  // Only an id the answered list lacks subscribes to its own query ("" never runs).
+  const asked = useAtomValue(byId(id && !listed && !list.waiting ? id : ""));
+  const found = lookupById(id, list, () => ({
+    data: asked.data,
+    isPending: asked.isPending && asked.fetchStatus !== "idle",
+  }));
+  if (found.kind === "found") return found.record.name;
+  return found.kind === "loading" ? LOADING_TEXT : fallback;
+}
+
+// The plain product and policy lists as the products and policies screens key them, so the
+// cached answers are shared: the first 20 of each.
+const productListAtom = recordQueryAtom({
+  procedure: "product.list_products",
+  params: (): ListProductsRequestDto => ({ limit: 20, page_size: null, page_number: null }),
+  placeholder: "empty-list",
+});
+const policyListAtom = recordQueryAtom({
+  procedure: "policy.list_policies",
+  params: (): ListPoliciesRequestDto => ({ limit: 20, page_size: null, page_number: null, product_id: null }),
+  placeholder: "empty-list",
+});
+
+function useShortList<T>(listAtom: Atom<{ data?: T[]; isPending: boolean; isPlaceholderData: boolean }>) {
+  const query = useAtomValue(listAtom);
+  return { rows: query.data ?? [], waiting: query.isPending || query.isPlaceholderData };
+}
+
+export const useProductList = () => useShortList(productListAtom);
+export const usePolicyList = () => useShortList(policyListAtom);
+
+export function useProductName(id: string | null | undefined): string {
+  return useNameById(id, useProductList(), productByIdQueryAtom, UNKNOWN_PRODUCT);
+}
+
+export function usePolicyName(id: string | null | undefined): string {
+  return useNameById(id, usePolicyList(), policyByIdQueryAtom, UNKNOWN_POLICY);
 }
