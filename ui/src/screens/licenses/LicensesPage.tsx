@@ -13,7 +13,7 @@ import {
   RecordTable,
   TableSkeleton,
 } from "@/screens/kit";
-import { licenseColumns, type LicenseRowHandlers } from "./columns";
+import { licenseColumns, useLicenseMenuEntries, type LicenseRowHandlers } from "./columns";
 import { licenseStatusOptions, useInfiniteLicenses, useLicenseDialogs } from "./data";
 import {
   CreateLicenseDialog,
@@ -41,6 +41,29 @@ export function LicenseFilters(props: LicenseFiltersProps) {
   const { rows: policies } = usePolicyList();
   const [userText, setUserText] = useState(props.selectedUserId ?? "");
   useEffect(() => setUserText(props.selectedUserId ?? ""), [props.selectedUserId]);
+  const selects = [
+    {
+      value: props.selectedProductId,
+      onChange: props.onProductFilter,
+      options: products.map((p) => ({ value: p.id, label: p.name })),
+      allLabel: "All Products",
+      placeholder: "Filter by product",
+    },
+    {
+      value: props.selectedPolicyId,
+      onChange: props.onPolicyFilter,
+      options: policies.map((p) => ({ value: p.id, label: p.name })),
+      allLabel: "All Policies",
+      placeholder: "Filter by policy",
+    },
+    {
+      value: props.selectedStatus,
+      onChange: props.onStatusFilter,
+      options: licenseStatusOptions,
+      allLabel: "All Statuses",
+      placeholder: "Filter by status",
+    },
+  ];
   const active = countActiveFilters([
     props.selectedProductId,
     props.selectedPolicyId,
@@ -61,27 +84,9 @@ export function LicenseFilters(props: LicenseFiltersProps) {
           props.onUserFilter(text === "" ? null : text);
         }}
       />
-      <FilterSelect
-        value={props.selectedProductId}
-        onChange={props.onProductFilter}
-        options={products.map((p) => ({ value: p.id, label: p.name }))}
-        allLabel="All Products"
-        placeholder="Filter by product"
-      />
-      <FilterSelect
-        value={props.selectedPolicyId}
-        onChange={props.onPolicyFilter}
-        options={policies.map((p) => ({ value: p.id, label: p.name }))}
-        allLabel="All Policies"
-        placeholder="Filter by policy"
-      />
-      <FilterSelect
-        value={props.selectedStatus}
-        onChange={props.onStatusFilter}
-        options={[...licenseStatusOptions]}
-        allLabel="All Statuses"
-        placeholder="Filter by status"
-      />
+      {selects.map((select) => (
+        <FilterSelect key={select.placeholder} {...select} />
+      ))}
       <ActiveFilterBadge count={active} onClear={props.onClearFilters} />
     </div>
   );
@@ -108,10 +113,8 @@ export function LicensesTable({
   hasNextPage,
   onLoadMore,
 }: LicensesTableProps) {
-  const columns = useMemo(
-    () => licenseColumns({ onViewLicense, onEditLicense, onDeleteLicense, onRevokeLicense }),
-    [onViewLicense, onEditLicense, onDeleteLicense, onRevokeLicense],
-  );
+  const menu = useLicenseMenuEntries({ onViewLicense, onEditLicense, onDeleteLicense, onRevokeLicense });
+  const columns = useMemo(() => licenseColumns(menu), [menu]);
   return (
     <RecordTable
       title="All Licenses"

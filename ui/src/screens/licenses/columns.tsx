@@ -4,29 +4,18 @@ import {
   BanIcon,
   CopyIcon,
   EyeIcon,
-  MoreHorizontalIcon,
   PauseIcon,
   PenIcon,
   PlayIcon,
   RotateCcwIcon,
   TrashIcon,
-  type LucideIcon,
 } from "lucide-react";
 import { useCallback } from "react";
 import { toast } from "sonner";
 import type { LicenseResponse } from "@/bindings";
 import { Badge } from "@/kit/badge";
-import { Button } from "@/kit/button";
 import { cn } from "@/kit/cn";
-import {
-  DropdownMenu,
-  DropdownMenuContent,
-  DropdownMenuItem,
-  DropdownMenuLabel,
-  DropdownMenuSeparator,
-  DropdownMenuTrigger,
-} from "@/kit/dropdown-menu";
-import { copyText, sortable } from "@/screens/kit";
+import { copyText, menuColumn, sortable, type RowMenuEntry } from "@/screens/kit";
 import {
   actionErrorText,
   canDeleteLicense,
@@ -144,7 +133,10 @@ export function useQuickLicenseAction(action: QuickAction) {
     },
     [action, mutateAsync, setRunning, spec],
   );
-  const isRunning = (license: LicenseResponse) => running.has(runningKey(action, license.id));
+  const isRunning = useCallback(
+    (license: LicenseResponse) => running.has(runningKey(action, license.id)),
+    [action, running],
+  );
   return { run, isRunning };
 }
 
@@ -168,91 +160,39 @@ export interface LicenseRowHandlers {
   onRevokeLicense: (license: LicenseResponse) => void;
 }
 
-function MenuItem({
-  icon: Icon,
-  label,
-  onSelect,
-  disabled,
-  destructive,
-}: {
-  icon: LucideIcon;
-  label: string;
-  onSelect: () => void;
-  disabled?: boolean;
-  destructive?: boolean;
-}) {
-  return (
-    <DropdownMenuItem variant={destructive ? "destructive" : "default"} disabled={disabled} onSelect={onSelect}>
-      <Icon />
-      {label}
-    </DropdownMenuItem>
-  );
-}
-
-export function LicenseRowMenu({ license, handlers }: { license: LicenseResponse; handlers: LicenseRowHandlers }) {
+/** The row menu's items in order, each shown where its predicate holds. */
+export function useLicenseMenuEntries(handlers: LicenseRowHandlers): RowMenuEntry<LicenseResponse>[] {
   const suspend = useQuickLicenseAction("suspend");
   const reinstate = useQuickLicenseAction("reinstate");
   const renew = useQuickLicenseAction("renew");
-  return (
-    <DropdownMenu>
-      <DropdownMenuTrigger asChild>
-        <Button variant="ghost" className="size-8 p-0" aria-label="Open menu">
-          <MoreHorizontalIcon className="size-4" />
-        </Button>
-      </DropdownMenuTrigger>
-      <DropdownMenuContent align="end" className="w-48">
-        <DropdownMenuLabel>Actions</DropdownMenuLabel>
-        <MenuItem icon={CopyIcon} label="Copy License Key" onSelect={() => void copyLicenseKey(license)} />
-        <DropdownMenuSeparator />
-        <MenuItem icon={EyeIcon} label="View Details" onSelect={() => handlers.onViewLicense(license)} />
-        {canEditLicense(license) && (
-          <MenuItem icon={PenIcon} label="Edit License" onSelect={() => handlers.onEditLicense(license)} />
-        )}
-        <DropdownMenuSeparator />
-        {canSuspendLicense(license) && (
-          <MenuItem
-            icon={PauseIcon}
-            label="Suspend"
-            disabled={suspend.isRunning(license)}
-            onSelect={() => void suspend.run(license)}
-          />
-        )}
-        {canReinstateLicense(license) && (
-          <MenuItem
-            icon={PlayIcon}
-            label="Reinstate"
-            disabled={reinstate.isRunning(license)}
-            onSelect={() => void reinstate.run(license)}
-          />
-        )}
-        {canRenewLicense(license) && (
-          <MenuItem
-            icon={RotateCcwIcon}
-            label="Renew"
-            disabled={renew.isRunning(license)}
-            onSelect={() => void renew.run(license)}
-          />
-        )}
-        {canRevokeLicense(license) && (
-          <MenuItem icon={BanIcon} label="Revoke" onSelect={() => handlers.onRevokeLicense(license)} />
-        )}
-        {canDeleteLicense(license) && (
-          <>
-            <DropdownMenuSeparator />
-            <MenuItem
-              icon={TrashIcon}
-              label="Delete License"
-              destructive
-              onSelect={() => handlers.onDeleteLicense(license)}
-            />
-          </>
-        )}
-      </DropdownMenuContent>
-    </DropdownMenu>
-  );
+  return [
+    { label: "Copy License Key", icon: CopyIcon, onSelect: (license) => void copyLicenseKey(license) },
+    "separator",
+    { label: "View Details", icon: EyeIcon, onSelect: handlers.onViewLicense },
+    { label: "Edit License", icon: PenIcon, onSelect: handlers.onEditLicense, show: canEditLicense },
+    "separator",
+    { label: "Suspend", icon: PauseIcon, onSelect: suspend.run, show: canSuspendLicense, disabled: suspend.isRunning },
+    {
+      label: "Reinstate",
+      icon: PlayIcon,
+      onSelect: reinstate.run,
+      show: canReinstateLicense,
+      disabled: reinstate.isRunning,
+    },
+    { label: "Renew", icon: RotateCcwIcon, onSelect: renew.run, show: canRenewLicense, disabled: renew.isRunning },
+    { label: "Revoke", icon: BanIcon, onSelect: handlers.onRevokeLicense, show: canRevokeLicense },
+    "separator",
+    {
+      label: "Delete License",
+      icon: TrashIcon,
+      onSelect: handlers.onDeleteLicense,
+      show: canDeleteLicense,
+      destructive: true,
+    },
+  ];
 }
 
-export function licenseColumns(handlers: LicenseRowHandlers): ColumnDef<LicenseResponse, unknown>[] {
+export function licenseColumns(menu: RowMenuEntry<LicenseResponse>[]): ColumnDef<LicenseResponse, unknown>[] {
   return [
     {
       id: "name",
@@ -301,12 +241,6 @@ export function licenseColumns(handlers: LicenseRowHandlers): ColumnDef<LicenseR
       header: sortable("Expiry"),
       cell: ({ row }) => licenseExpiryText(row.original),
     },
-    {
-      id: "actions",
-      header: "",
-      enableSorting: false,
-      meta: { className: "w-[50px]" },
-      cell: ({ row }) => <LicenseRowMenu license={row.original} handlers={handlers} />,
-    },
+    menuColumn(menu),
   ];
 }

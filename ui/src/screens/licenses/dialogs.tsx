@@ -41,80 +41,102 @@ interface LicenseDialogProps extends DialogProps {
   license: LicenseResponse | null;
 }
 
-const savedName = (license: LicenseResponse) => license.name || license.id;
+const formDialogText = {
+  create: {
+    title: "Create New License",
+    description: "Create a new license for your product.",
+    submitLabel: "Create License",
+    pendingLabel: "Creating...",
+    done: "created",
+    consoleText: "Failed to create license:",
+    fallback: "Failed to create license",
+  },
+  edit: {
+    title: "Edit License",
+    description: "Update the license information.",
+    submitLabel: "Update License",
+    pendingLabel: "Updating...",
+    done: "updated",
+    consoleText: "Failed to update license:",
+    fallback: "Failed to update license",
+  },
+} as const;
 
-/** The create and edit dialogs: the failure text lives with the dialog and goes when it closes. */
-function useDialogError(onOpenChange: (open: boolean) => void) {
+/**
+ * The create and edit dialogs around the one form. The failure text lives with the dialog, not
+ * the form: cleared when a submit starts and whenever the dialog closes.
+ */
+function LicenseFormDialog({
+  isOpen,
+  onOpenChange,
+  mode,
+  license,
+  save,
+  isPending,
+}: DialogProps & {
+  mode: "create" | "edit";
+  license?: LicenseResponse;
+  save: (values: LicenseFormValues) => Promise<LicenseResponse>;
+  isPending: boolean;
+}) {
+  const text = formDialogText[mode];
   const [error, setError] = useState<string | null>(null);
   const handleOpenChange = (open: boolean) => {
     if (!open) setError(null);
     onOpenChange(open);
   };
-  return { error, setError, handleOpenChange };
-}
-
-export function CreateLicenseDialog({ isOpen, onOpenChange }: DialogProps) {
-  const { createLicense } = useLicenses();
-  const { error, setError, handleOpenChange } = useDialogError(onOpenChange);
   const submit = async (values: LicenseFormValues) => {
     setError(null);
     try {
-      const created = await createLicense.mutateAsync(buildCreateLicenseRequest(values));
-      toast.success(`License "${savedName(created)}" created successfully!`);
+      const saved = await save(values);
+      toast.success(`License "${saved.name || saved.id}" ${text.done} successfully!`);
       handleOpenChange(false);
     } catch (failure) {
-      console.error("Failed to create license:", failure);
-      setError(carriedMessage(failure, "Failed to create license"));
+      console.error(text.consoleText, failure);
+      setError(carriedMessage(failure, text.fallback));
     }
   };
   return (
     <FormDialog
       open={isOpen}
       onOpenChange={handleOpenChange}
-      title="Create New License"
-      description="Create a new license for your product."
+      title={text.title}
+      description={text.description}
       formId={LICENSE_FORM_ID}
-      submitLabel="Create License"
-      pendingLabel="Creating..."
-      isPending={createLicense.isPending}
+      submitLabel={text.submitLabel}
+      pendingLabel={text.pendingLabel}
+      isPending={isPending}
       error={error}
       className="max-w-2xl"
     >
-      <LicenseForm mode="create" onSubmit={submit} />
+      <LicenseForm mode={mode} initialData={license} onSubmit={submit} />
     </FormDialog>
   );
 }
 
-export function EditLicenseDialog({ isOpen, onOpenChange, license }: LicenseDialogProps) {
-  const { updateLicense } = useLicenses();
-  const { error, setError, handleOpenChange } = useDialogError(onOpenChange);
-  if (!license) return null;
-  const submit = async (values: LicenseFormValues) => {
-    setError(null);
-    try {
-      const updated = await updateLicense.mutateAsync({ id: license.id, updates: buildUpdateLicenseRequest(values) });
-      toast.success(`License "${savedName(updated)}" updated successfully!`);
-      handleOpenChange(false);
-    } catch (failure) {
-      console.error("Failed to update license:", failure);
-      setError(carriedMessage(failure, "Failed to update license"));
-    }
-  };
+export function CreateLicenseDialog(props: DialogProps) {
+  const { createLicense } = useLicenses();
   return (
-    <FormDialog
-      open={isOpen}
-      onOpenChange={handleOpenChange}
-      title="Edit License"
-      description="Update the license information."
-      formId={LICENSE_FORM_ID}
-      submitLabel="Update License"
-      pendingLabel="Updating..."
+    <LicenseFormDialog
+      {...props}
+      mode="create"
+      save={(values) => createLicense.mutateAsync(buildCreateLicenseRequest(values))}
+      isPending={createLicense.isPending}
+    />
+  );
+}
+
+export function EditLicenseDialog({ license, ...props }: LicenseDialogProps) {
+  const { updateLicense } = useLicenses();
+  if (!license) return null;
+  return (
+    <LicenseFormDialog
+      {...props}
+      mode="edit"
+      license={license}
+      save={(values) => updateLicense.mutateAsync({ id: license.id, updates: buildUpdateLicenseRequest(values) })}
       isPending={updateLicense.isPending}
-      error={error}
-      className="max-w-2xl"
-    >
-      <LicenseForm mode="edit" initialData={license} onSubmit={submit} />
-    </FormDialog>
+    />
   );
 }
 
