@@ -134,7 +134,7 @@ step("an added account shows its licences with product, policy and owner names",
   await page.goto(host.url);
   await page.getByRole("button", { name: "Connect Your First Account" }).click();
   await addAccount(accounts.first);
-  await page.getByRole("link", { name: "Licenses" }).click();
+  await page.getByRole("link", { name: "Licenses", exact: true }).click();
   await page.waitForURL(/\/licenses$/);
   await page.getByText("All Licenses", { exact: true }).waitFor();
   const fresh = row("Suspend Me");
@@ -328,6 +328,8 @@ step("a status filter shows 1 filter and survives an account switch", async () =
   await switcher().click();
   await page.getByRole("menuitem", { name: new RegExp(accounts.second.name) }).click();
   await switcher().getByText(accounts.second.name).waitFor();
+  // Adding an account lands on the dashboard; the filter record stays as it was.
+  await page.getByRole("link", { name: "Licenses", exact: true }).click();
   await page.waitForURL(/\/licenses$/);
   await page.getByText("1 filter", { exact: true }).waitFor();
   await page.getByText("No licenses found", { exact: true }).waitFor();

@@ -1,5 +1,5 @@
 import { zodResolver } from "@hookform/resolvers/zod";
-import { useState } from "react";
+import { useState, type ComponentProps } from "react";
 import { useForm, type ControllerRenderProps } from "react-hook-form";
 import type { LicenseResponse } from "@/bindings";
 import { cn } from "@/kit/cn";
@@ -38,10 +38,14 @@ const limitFields = [
 
 type LimitName = (typeof limitFields)[number]["name"];
 
-function LimitInput({ field }: { field: ControllerRenderProps<LicenseFormInput, LimitName> }) {
+// FormControl hands its id and aria attributes to these inputs: they pass them on.
+type ControlProps = Omit<ComponentProps<"input"> & ComponentProps<"textarea">, "value" | "onChange" | "ref">;
+
+function LimitInput({ field, ...control }: { field: ControllerRenderProps<LicenseFormInput, LimitName> } & ControlProps) {
   const value = field.value as number | string | null | undefined;
   return (
     <Input
+      {...(control as ComponentProps<"input">)}
       type="number"
       placeholder="Unlimited"
       name={field.name}
@@ -54,11 +58,15 @@ function LimitInput({ field }: { field: ControllerRenderProps<LicenseFormInput, 
   );
 }
 
-function PermissionsInput({ field }: { field: ControllerRenderProps<LicenseFormInput, "permissions"> }) {
+function PermissionsInput({
+  field,
+  ...control
+}: { field: ControllerRenderProps<LicenseFormInput, "permissions"> } & ControlProps) {
   // The text stays as typed (commas and blanks included); the form keeps the parsed list.
   const [text, setText] = useState(() => permissionsText(field.value));
   return (
     <Textarea
+      {...(control as ComponentProps<"textarea">)}
       rows={2}
       name={field.name}
       ref={field.ref}
