@@ -8,7 +8,8 @@ import { Input } from "@/kit/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/kit/select";
 import { Switch } from "@/kit/switch";
 import { Textarea } from "@/kit/textarea";
-import { usePolicyList, useUserLookup } from "./owners";
+import { usePolicies } from "@/screens/policies/data";
+import { useUserLookup } from "./owners";
 import {
   fromLocalInputValue,
   licenseFormDefaults,
@@ -83,7 +84,7 @@ function PermissionsInput({
 
 export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
   const editing = mode === "edit";
-  const { rows: policies } = usePolicyList();
+  const { policies } = usePolicies();
   const { users } = useUserLookup();
   const form = useForm<LicenseFormInput, unknown, LicenseFormValues>({
     resolver: zodResolver(licenseFormSchema),

@@ -6,7 +6,7 @@ import type { RpcRequest } from "@/data/rpcClient";
 import { fakeIntersectionObservers, host, renderScreen, trackedEvents } from "@/test/screens";
 import { NativeRefusal, type ProcedureHandler } from "@/test/rpcHost";
 import { defaultLicenseFilters, licenseFiltersAtom } from "./data";
-import { LicensesPage } from "./LicensesPage";
+import LicensesPage from "./LicensesPage";
 
 const licence = (id: string, extra: Partial<LicenseResponse> = {}): LicenseResponse => ({
   id, key: `KEY-${id}-0123456789`, name: `Licence ${id}`, expiry: null, status: "ACTIVE", uses: 0,
@@ -74,9 +74,9 @@ describe("licences screen", () => {
     expect(first.getByText("Suspended")).toBeInTheDocument();
     expect(first.getByText("Protected")).toBeInTheDocument();
     expect(first.queryByText("Active")).toBeNull();
-    expect(first.getByText("Studio")).toBeInTheDocument();
-    expect(first.getByText("Yearly")).toBeInTheDocument();
-    expect(first.getByText("ada@example.test")).toBeInTheDocument();
+    expect(await first.findByText("Studio")).toBeInTheDocument();
+    expect(await first.findByText("Yearly")).toBeInTheDocument();
+    expect(await first.findByText("ada@example.test")).toBeInTheDocument();
     const second = within(rowOf("Licence b"));
     expect(await second.findByText("Far Product")).toBeInTheDocument();
     expect(await second.findByText("Unknown Policy", {}, { timeout: 15_000 })).toBeInTheDocument();

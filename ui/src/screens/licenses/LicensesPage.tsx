@@ -13,6 +13,8 @@ import {
   RecordTable,
   TableSkeleton,
 } from "@/screens/kit";
+import { usePolicies } from "@/screens/policies/data";
+import { useProducts } from "@/screens/products/data";
 import { licenseColumns, useLicenseMenuEntries, type LicenseRowHandlers } from "./columns";
 import { licenseStatusOptions, useInfiniteLicenses, useLicenseDialogs } from "./data";
 import {
@@ -22,7 +24,7 @@ import {
   LicenseDetailsDialog,
   RevokeLicenseDialog,
 } from "./dialogs";
-import { usePolicyList, useProductList } from "./owners";
+
 
 export interface LicenseFiltersProps {
   selectedProductId: string | null;
@@ -37,8 +39,8 @@ export interface LicenseFiltersProps {
 }
 
 export function LicenseFilters(props: LicenseFiltersProps) {
-  const { rows: products } = useProductList();
-  const { rows: policies } = usePolicyList();
+  const { products } = useProducts();
+  const { policies } = usePolicies();
   const [userText, setUserText] = useState(props.selectedUserId ?? "");
   useEffect(() => setUserText(props.selectedUserId ?? ""), [props.selectedUserId]);
   const selects = [
@@ -152,7 +154,7 @@ export function LicensesErrorAlert({ error }: { error: unknown }) {
   );
 }
 
-export function LicensesPage() {
+export default function LicensesPage() {
   const list = useInfiniteLicenses();
   const { dialogState, selectedLicense, handlers } = useLicenseDialogs();
   const onOpenChange = (open: boolean) => {

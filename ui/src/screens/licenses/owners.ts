@@ -1,11 +1,13 @@
 // Owners are named by e-mail: from a short user list, else by asking for the one user.
 import { atom, useAtomValue, type Atom } from "jotai";
 import { atomWithQuery } from "jotai-tanstack-query";
-import type { ListPoliciesRequestDto, ListProductsRequestDto, ListUsersFiltersDto, UserResponse } from "@/bindings";
+import type { ListUsersFiltersDto, UserResponse } from "@/bindings";
 import { activeAccountIdAtom } from "@/data/accounts";
 import { queryKey } from "@/data/queryKeys";
 import { recordQueryAtom } from "@/data/records";
 import { rpcClient } from "@/data/rpcClient";
+import { policiesQueryAtom } from "@/screens/policies/data";
+import { productsQueryAtom } from "@/screens/products/data";
 import { UNKNOWN_POLICY, UNKNOWN_PRODUCT } from "./display";
 
 const FIVE_MINUTES = 5 * 60 * 1000;
@@ -161,31 +163,18 @@ function useNameById(
   return found.kind === "loading" ? LOADING_TEXT : fallback;
 }
 
-// The plain product and policy lists as the products and policies screens key them, so the
-// cached answers are shared: the first 20 of each.
-const productListAtom = recordQueryAtom({
-  procedure: "product.list_products",
-  params: (): ListProductsRequestDto => ({ limit: 20, page_size: null, page_number: null }),
-  placeholder: "empty-list",
-});
-const policyListAtom = recordQueryAtom({
-  procedure: "policy.list_policies",
-  params: (): ListPoliciesRequestDto => ({ limit: 20, page_size: null, page_number: null, product_id: null }),
-  placeholder: "empty-list",
-});
-
+/** A short list's rows, and whether its current key has yet to answer (the stand-in rows count as none). */
 function useShortList<T>(listAtom: Atom<{ data?: T[]; isPending: boolean; isPlaceholderData: boolean }>) {
   const query = useAtomValue(listAtom);
   return { rows: query.data ?? [], waiting: query.isPending || query.isPlaceholderData };
 }
 
-export const useProductList = () => useShortList(productListAtom);
-export const usePolicyList = () => useShortList(policyListAtom);
-
+/** The product name of an id: from the products screen's plain list, else asked for by id. */
 export function useProductName(id: string | null | undefined): string {
-  return useNameById(id, useProductList(), productByIdQueryAtom, UNKNOWN_PRODUCT);
+  return useNameById(id, useShortList(productsQueryAtom), productByIdQueryAtom, UNKNOWN_PRODUCT);
 }
 
+/** The policy name of an id: from the policies screen's plain list, else asked for by id. */
 export function usePolicyName(id: string | null | undefined): string {
-  return useNameById(id, usePolicyList(), policyByIdQueryAtom, UNKNOWN_POLICY);
+  return useNameById(id, useShortList(policiesQueryAtom), policyByIdQueryAtom, UNKNOWN_POLICY);
 }
