@@ -7,28 +7,17 @@
 // Screenshots go to DIR/e2e-licenses/. Exits non-zero naming the step that failed.
 
 import assert from "node:assert/strict";
-import { mkdirSync, rmSync } from "node:fs";
-import { join } from "node:path";
-import { argument, builtPageScript, startBrowser, startHost } from "../harness.mjs";
-import { startService } from "../service.mjs";
+import { builtPageScript } from "../harness.mjs";
+import { account as firstAccount, openScreenSession } from "../screen_session.mjs";
 
-const hostPath = argument("host");
-const shots = join(argument("artifacts"), "e2e-licenses");
-rmSync(shots, { recursive: true, force: true });
-mkdirSync(shots, { recursive: true });
-
-setTimeout(() => {
-  console.error("licenses: gave up after 170 s");
-  process.exit(1);
-}, 170000).unref();
-
+const session = await openScreenSession("licenses");
+const { service, host, page, step, screenshot } = session;
 const accounts = {
-  first: { name: "Acme Production", account_id: "acme-prod", token: "prod-tok-5c1e88a0d2" },
+  first: firstAccount,
   second: { name: "Beta Staging", account_id: "beta-staging", token: "stage-tok-9e02b7c4f1" },
 };
 
 // The stand-in lists newest first, so whatever is added first lies beyond the first 20.
-const service = await startService({ account: accounts.first.account_id });
 const { relation } = service;
 const products = Array.from({ length: 25 }, (_, i) =>
   service.add("products", { attributes: { name: `Product ${String(i + 1).padStart(2, "0")}` } }),
@@ -65,13 +54,6 @@ licence("Revoke Me", plan, listedUser);
 licence("Delete Me", plan, listedUser);
 const suspendMe = licence("Suspend Me", plan, listedUser);
 
-const host = await startHost(hostPath, service.url);
-const browser = await startBrowser();
-const page = await browser.context.newPage();
-const pageErrors = [];
-page.on("pageerror", (e) => pageErrors.push(String(e)));
-const consoleLines = [];
-page.on("console", (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
 // What the page asked of the native side, by procedure.
 const calls = [];
 page.on("request", (request) => {
@@ -81,15 +63,7 @@ page.on("request", (request) => {
 });
 const inputs = (path) => calls.filter((c) => c.params.path === path).map((c) => c.params.input);
 
-let shot = 0;
-async function screenshot(name) {
-  shot += 1;
-  await page.screenshot({ path: join(shots, `${String(shot).padStart(2, "0")}-${name}.png`) });
-}
-async function tracked(name) {
-  const log = await (await fetch(`${host.url}__e2e/log`)).json();
-  return log.tracked.filter((t) => t.eventName === name).length;
-}
+const tracked = async (name) => (await session.tracked()).filter((event) => event === name).length;
 /** Waits for analytics to arrive (it never holds up the page) and checks the count stays put. */
 async function expectTracked(name, count) {
   for (let i = 0; i < 30 && (await tracked(name)) < count; i += 1) await page.waitForTimeout(100);
@@ -122,20 +96,13 @@ async function addAccount(account) {
   await dialog.waitFor({ state: "hidden" });
 }
 
-const steps = [];
-const step = (name, body) => steps.push({ name, body });
-
 step("the host serves the page built in ui/dist", async () => {
   const html = await (await fetch(host.url)).text();
   assert.ok(html.includes(builtPageScript()), "quorvel-e2e-host embeds another page than ui/dist: rebuild the host");
 });
 
 step("an added account shows its licences with product, policy and owner names", async () => {
-  await page.goto(host.url);
-  await page.getByRole("button", { name: "Connect Your First Account" }).click();
-  await addAccount(accounts.first);
-  await page.getByRole("link", { name: "Licenses", exact: true }).click();
-  await page.waitForURL(/\/licenses$/);
+  await session.signIn("licenses");
   await page.getByText("All Licenses", { exact: true }).waitFor();
   const fresh = row("Suspend Me");
   await fresh.getByText("Product 25", { exact: true }).waitFor();
@@ -339,32 +306,9 @@ step("a status filter shows 1 filter and survives an account switch", async () =
   await screenshot("filter-after-switch");
 });
 
-step("nothing failed in the page and nothing left 127.0.0.1", async () => {
+step("the host saw nothing refused", async () => {
   const log = await (await fetch(`${host.url}__e2e/log`)).json();
   assert.deepEqual(log.refused, []);
-  assert.deepEqual(pageErrors, []);
-  assert.deepEqual(browser.blocked, []);
 });
 
-let failed = false;
-for (const { name, body } of steps) {
-  try {
-    await body();
-    console.log(`ok - ${name}`);
-  } catch (e) {
-    failed = true;
-    console.log(`not ok - ${name}\n${e?.stack ?? e}`);
-    await screenshot("failure").catch(() => {});
-    break;
-  }
-}
-await browser.close();
-await host.stop();
-await service.close();
-if (failed) {
-  console.log(`--- page console ---\n${consoleLines.join("\n")}`);
-  console.log(`--- last service requests ---\n${service.requests.slice(-20).map((r) => `${r.method} ${r.url}`).join("\n")}`);
-  console.log(`--- quorvel-e2e-host log ---\n${host.log()}`);
-  process.exit(1);
-}
-console.log(`licenses: ${steps.length} steps passed; screenshots in ${shots}`);
+await session.run();
