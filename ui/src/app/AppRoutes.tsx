@@ -5,10 +5,10 @@ import { accountsAgree } from "@/data/accountAgreement";
 import { useAccounts } from "@/data/accounts";
 import { WelcomePage } from "@/screens/WelcomePage";
 import { showMainWindow } from "@/shell/host";
-import { DashboardHome, DashboardLayout, PoliciesPage, ProductsPage, SettingsPage } from "./lazyScreens";
+import { DashboardHome, DashboardLayout, LicensesPage, PoliciesPage, ProductsPage, SettingsPage } from "./lazyScreens";
 
 // Record screens still to come; their addresses are valid and show nothing yet.
-const pendingScreens = ["licenses", "machines", "users", "webhook-endpoints", "webhook-events"];
+const pendingScreens = ["machines", "users", "webhook-endpoints", "webhook-events"];
 
 const loading = <div className="flex h-full items-center justify-center text-2xl">Loading...</div>;
 
@@ -63,6 +63,7 @@ export function AppRoutes() {
           {pendingScreens.map((path) => (
             <Route key={path} path={path} element={null} />
           ))}
+          <Route path="licenses" element={<LicensesPage />} />
           <Route path="settings" element={<SettingsPage />} />
           <Route path="*" element={toHome} />
         </Route>
