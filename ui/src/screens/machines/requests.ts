@@ -1,5 +1,6 @@
 import type { CreateMachineRequestDto, JsonValue, MachineResponse, UpdateMachineRequestDto } from "@/bindings";
-import { isJsonObject, parseMetadataText, type MachineFormValues, type MachineSubmitValues } from "./schema";
+import { isJsonObject } from "@/lib/metadata";
+import { parseMetadataText, type MachineFormValues, type MachineSubmitValues } from "./schema";
 
 /** The form's values once validated: no cores (or 0) is null, metadata parsed from its text. */
 export function convertMachineForm(values: MachineFormValues): MachineSubmitValues {

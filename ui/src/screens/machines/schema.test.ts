@@ -7,7 +7,6 @@ import {
   editMachineSchema,
   formatMetadataText,
   machineFormDefaults,
-  parseMetadataText,
 } from "./schema";
 
 const valid = { license_id: "lic-1", fingerprint: "fp-1", name: "", platform: "", hostname: "", ip: "", metadata: "" };
@@ -68,17 +67,11 @@ describe("machine form validation", () => {
   });
 });
 
-describe("metadata text", () => {
+describe("metadata field text", () => {
   it("shows nothing for no metadata or an empty object, else JSON indented by two", () => {
     expect(formatMetadataText(null)).toBe("");
     expect(formatMetadataText({})).toBe("");
     expect(formatMetadataText({ a: 1 })).toBe('{\n  "a": 1\n}');
-  });
-
-  it("reads a blank or broken text as null", () => {
-    expect(parseMetadataText("  ")).toBeNull();
-    expect(parseMetadataText("{oops")).toBeNull();
-    expect(parseMetadataText('{"a": [1]}')).toEqual({ a: [1] });
   });
 });
 

@@ -1,38 +1,22 @@
 import { z } from "zod";
 import type { JsonValue, MachineResponse } from "@/bindings";
+import { isBlankText, isMetadataText, parseMetadataText, type Metadata } from "@/lib/metadata";
 
 /** Four decimal parts from 0 to 255, leading zeros allowed; nothing around them. */
 export const IPV4_PATTERN =
   /^(?:(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\.){3}(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)$/;
 
-const isBlank = (text: string | undefined) => !text || text.trim() === "";
-
 /** The text of a metadata object for the form: nothing for none or an empty object. */
-export function formatMetadataText(metadata: Record<string, JsonValue> | null | undefined): string {
+export function formatMetadataText(metadata: Metadata | null | undefined): string {
   if (!metadata || Object.keys(metadata).length === 0) return "";
   return JSON.stringify(metadata, null, 2);
 }
 
-/** The JSON value a metadata text holds; null for a blank text or one that does not parse. */
-export function parseMetadataText(text: string | null | undefined): JsonValue | null {
-  if (isBlank(text ?? "")) return null;
-  try {
-    return JSON.parse(text as string) as JsonValue;
-  } catch {
-    return null;
-  }
-}
-
-export function isJsonObject(value: unknown): value is Record<string, JsonValue> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
+export { parseMetadataText };
 
 // The native records hold metadata as an object: a list or a number would only come
 // back as an unreadable-input refusal, so the form says so itself.
-const metadataText = z
-  .string()
-  .optional()
-  .refine((text) => isBlank(text) || isJsonObject(parseMetadataText(text)), { message: "Must be valid JSON" });
+const metadataText = z.string().optional().refine(isMetadataText, { message: "Must be valid JSON" });
 
 const optionalText = z.string().optional();
 
@@ -43,7 +27,7 @@ const machineFields = {
   ip: z
     .string()
     .optional()
-    .refine((text) => isBlank(text) || IPV4_PATTERN.test(text as string), { message: "Must be a valid IP address" }),
+    .refine((text) => isBlankText(text) || IPV4_PATTERN.test(text as string), { message: "Must be a valid IP address" }),
   cores: z
     .number()
     .int({ message: "Expected integer, received float" })

@@ -1,13 +1,8 @@
-import type { CreateUserRequestDto, JsonValue, UpdateUserRequestDto, UserResponse } from "@/bindings";
-import { isJsonObject, parseMetadataText } from "@/screens/machines/schema";
+import type { CreateUserRequestDto, UpdateUserRequestDto, UserResponse } from "@/bindings";
+import { metadataFromText } from "@/lib/metadata";
 import type { UserFormValues } from "./schema";
 
 const textOrNull = (text: string | undefined) => (text ? text : null);
-
-function metadataOf(text: string | undefined): { [key: string]: JsonValue } | null {
-  const value = parseMetadataText(text);
-  return isJsonObject(value) ? value : null;
-}
 
 /** The create dialog's request, members in the order the native record lists them. */
 export function createUserRequest(values: UserFormValues): CreateUserRequestDto {
@@ -17,7 +12,7 @@ export function createUserRequest(values: UserFormValues): CreateUserRequestDto 
     last_name: textOrNull(values.last_name),
     role: textOrNull(values.role),
     permissions: values.permissions && values.permissions.length > 0 ? values.permissions : null,
-    metadata: metadataOf(values.metadata),
+    metadata: metadataFromText(values.metadata),
   };
 }
 
@@ -40,7 +35,7 @@ export function updateUserRequest(
       first_name: changedOrNull(values.first_name, user.first_name),
       last_name: changedOrNull(values.last_name, user.last_name),
       role: changedOrNull(values.role, user.role),
-      metadata: metadataOf(values.metadata),
+      metadata: metadataFromText(values.metadata),
     },
   };
 }

@@ -1,6 +1,6 @@
 import { z } from "zod";
 import type { UserResponse } from "@/bindings";
-import { isJsonObject, parseMetadataText } from "@/screens/machines/schema";
+import { isMetadataText } from "@/lib/metadata";
 
 /**
  * An e-mail address: a local part of letters, digits and _ ' + - . ending in
@@ -9,8 +9,6 @@ import { isJsonObject, parseMetadataText } from "@/screens/machines/schema";
  */
 export const EMAIL_PATTERN = /^(?!\.)(?!.*\.\.)[A-Za-z0-9_'+\-.]*[A-Za-z0-9_+-]@(?:[A-Za-z0-9][A-Za-z0-9-]*\.)+[A-Za-z]{2,}$/;
 
-const isBlank = (text: string | undefined) => !text || text.trim() === "";
-
 export const userFormSchema = z.object({
   email: z.string().regex(EMAIL_PATTERN, { message: "Must be a valid email address" }),
   first_name: z.string().optional(),
@@ -18,10 +16,7 @@ export const userFormSchema = z.object({
   role: z.string().optional(),
   permissions: z.array(z.string()).optional(),
   // Only an object is metadata to the native side; anything else is refused here.
-  metadata: z
-    .string()
-    .optional()
-    .refine((text) => isBlank(text) || isJsonObject(parseMetadataText(text)), { message: "Must be valid JSON" }),
+  metadata: z.string().optional().refine(isMetadataText, { message: "Must be valid JSON" }),
 });
 
 export type UserFormValues = z.infer<typeof userFormSchema>;
