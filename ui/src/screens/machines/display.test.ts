@@ -12,6 +12,7 @@ import {
   platformIcon,
   tableHeartbeatStatus,
 } from "./display";
+import { licenseChoices } from "./licenses";
 
 const ID = "0f3c9a21-7b4e-4d55-9a1e-2c4b6d8e0f11";
 
@@ -99,5 +100,19 @@ describe("platforms and cores", () => {
     [null, "—"],
   ])("cores %s show as %s", (cores, shown) => {
     expect(coresText(cores)).toBe(shown);
+  });
+});
+
+describe("licence choices", () => {
+  it("names a licence by its name, else by the first 8 characters of its id", () => {
+    expect(
+      licenseChoices([
+        { id: "lic-aaaa-1111-2222", name: "Acme Pro" },
+        { id: "9b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0", name: null },
+      ]),
+    ).toEqual([
+      { value: "lic-aaaa-1111-2222", label: "Acme Pro" },
+      { value: "9b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0", label: "License 9b1c2d3e" },
+    ]);
   });
 });

@@ -1,6 +1,7 @@
 // The licences a machine can be added under: the licence screen's plain list
 // (its first page, under that screen's filters).
 import type { LicenseResponse } from "@/bindings";
+import { useLicenses } from "@/screens/licenses/data";
 import { shortId } from "./display";
 
 export interface LicenseChoice {
@@ -17,5 +18,5 @@ export function licenseChoices(licenses: readonly Pick<LicenseResponse, "id" | "
 }
 
 export function useLicenseChoices(): LicenseChoice[] {
-  return licenseChoices([]);
+  return licenseChoices(useLicenses().licenses);
 }
