@@ -1,7 +1,10 @@
-import { atom } from "jotai";
+import { useAtomValue } from "jotai";
+import { useCallback } from "react";
 import type { MachineListFiltersDto, MachineResponse } from "@/bindings";
 import { recordMutationAtom } from "@/data/mutation";
+import { endlessListAtom, filtersAtom, recordQueryAtom, useEndlessList, useFilters, useRecordList } from "@/data/records";
 import { createEntityDialogAtoms } from "@/lib/entityDialogAtoms";
+import { useDialogs } from "@/screens/kit";
 
 export const DEFAULT_PAGE_SIZE = 20;
 
@@ -23,7 +26,7 @@ export const MACHINE_FILTER_DEFAULTS: MachineListFiltersDto = {
 };
 
 /** One filter record for the whole run: it outlives the screen and account switches. */
-export const machineFiltersAtom = atom<MachineListFiltersDto>({ ...MACHINE_FILTER_DEFAULTS });
+export const machineFiltersAtom = filtersAtom(MACHINE_FILTER_DEFAULTS);
 
 export function machinePageSize(filters: MachineListFiltersDto): number {
   return filters.limit ? filters.limit : DEFAULT_PAGE_SIZE;
@@ -83,3 +86,61 @@ export const resetMachineHeartbeatMutationAtom = recordMutationAtom({
 });
 
 export const machineDialogAtoms = createEntityDialogAtoms<MachineResponse>("machines");
+
+/** The plain list: the filter record sent unchanged; the previous rows stand in while a new key loads. */
+export const machinesQueryAtom = recordQueryAtom({
+  procedure: "machine.list_machines",
+  params: (get) => get(machineFiltersAtom),
+  placeholder: "empty-list",
+});
+
+export const infiniteMachinesQueryAtom = endlessListAtom({
+  procedure: "machine.list_machines",
+  filtersAtom: machineFiltersAtom,
+  pageInput: (filters, pageNumber) => machinePageInput(filters, pageNumber),
+  pageSize: machinePageSize,
+});
+
+function useMachineFilters() {
+  const { filters, updateFilters, clearFilters } = useFilters(machineFiltersAtom, MACHINE_FILTER_DEFAULTS);
+  const setProductFilter = useCallback((product: string | null) => updateFilters({ product }), [updateFilters]);
+  return { filters, updateFilters, clearFilters, setProductFilter, selectedProductId: filters.product ?? null };
+}
+
+function useMachineMutations() {
+  return {
+    createMachine: useAtomValue(createMachineMutationAtom),
+    updateMachine: useAtomValue(updateMachineMutationAtom),
+    deactivateMachine: useAtomValue(deactivateMachineMutationAtom),
+    resetMachineHeartbeat: useAtomValue(resetMachineHeartbeatMutationAtom),
+  };
+}
+
+/** The plain list with the filters and the four changes; the dialogs work through it. */
+export function useMachines() {
+  const { rows, count, ...list } = useRecordList(machinesQueryAtom);
+  return { machines: rows, machinesCount: count, ...list, ...useMachineFilters(), ...useMachineMutations() };
+}
+
+/** The endless list the page shows. */
+export function useInfiniteMachines() {
+  const { rows, count, ...list } = useEndlessList(infiniteMachinesQueryAtom);
+  return { machines: rows, machinesCount: count, ...list, ...useMachineFilters(), ...useMachineMutations() };
+}
+
+export function useMachineDialogs() {
+  const dialogs = useDialogs(machineDialogAtoms);
+  return {
+    dialogState: dialogs.dialogState,
+    selectedMachine: dialogs.selected,
+    onOpenChange: dialogs.onOpenChange,
+    handlers: {
+      handleCreateMachine: dialogs.openCreate,
+      handleViewMachine: dialogs.openView,
+      handleEditMachine: dialogs.openEdit,
+      handleDeactivateMachine: dialogs.openDelete,
+      handleResetHeartbeat: (machine: MachineResponse) => dialogs.openCustom("reset_heartbeat", machine),
+      closeAllDialogs: dialogs.closeAll,
+    },
+  };
+}

@@ -1,7 +1,9 @@
-import { atom } from "jotai";
-import type { ListUsersFiltersDto, UserResponse } from "@/bindings";
+import { useAtomValue } from "jotai";
+import type { ListUsersFiltersDto, UpdateUserRequestDto, UserResponse } from "@/bindings";
 import { recordMutationAtom } from "@/data/mutation";
+import { endlessListAtom, filtersAtom, recordQueryAtom, useEndlessList, useFilters, useRecordList } from "@/data/records";
 import { createEntityDialogAtoms } from "@/lib/entityDialogAtoms";
+import { useDialogs } from "@/screens/kit";
 
 export const DEFAULT_PAGE_SIZE = 20;
 
@@ -18,7 +20,7 @@ export const USER_FILTER_DEFAULTS: ListUsersFiltersDto = {
 };
 
 /** One filter record for the whole run: it outlives the screen and account switches. */
-export const userFiltersAtom = atom<ListUsersFiltersDto>({ ...USER_FILTER_DEFAULTS });
+export const userFiltersAtom = filtersAtom(USER_FILTER_DEFAULTS);
 
 export function userPageSize(filters: ListUsersFiltersDto): number {
   return filters.limit ? filters.limit : DEFAULT_PAGE_SIZE;
@@ -53,8 +55,14 @@ export const createUserMutationAtom = recordMutationAtom({
   ...userLists,
 });
 
+export interface UserUpdate {
+  userId: string;
+  data: UpdateUserRequestDto;
+}
+
 export const updateUserMutationAtom = recordMutationAtom({
   procedure: "user.update_user",
+  input: ({ userId, data }: UserUpdate): [string, UpdateUserRequestDto] => [userId, data],
   event: "User Updated",
   failureText: "User update failed:",
   ...userLists,
@@ -82,3 +90,58 @@ export const unbanUserMutationAtom = recordMutationAtom({
 });
 
 export const userDialogAtoms = createEntityDialogAtoms<UserResponse>("users");
+
+/** The plain list: the filter record sent unchanged; the previous rows stand in while a new key loads. */
+export const usersQueryAtom = recordQueryAtom({
+  procedure: "user.list_users",
+  params: (get) => get(userFiltersAtom),
+  placeholder: "empty-list",
+});
+
+export const infiniteUsersQueryAtom = endlessListAtom({
+  procedure: "user.list_users",
+  filtersAtom: userFiltersAtom,
+  pageInput: (filters, pageNumber) => userPageInput(filters, pageNumber),
+  pageSize: userPageSize,
+});
+
+function useUserMutations() {
+  return {
+    createUser: useAtomValue(createUserMutationAtom),
+    updateUser: useAtomValue(updateUserMutationAtom),
+    deleteUser: useAtomValue(deleteUserMutationAtom),
+    banUser: useAtomValue(banUserMutationAtom),
+    unbanUser: useAtomValue(unbanUserMutationAtom),
+  };
+}
+
+/** The plain list with the filters and the five changes; the dialogs work through it. */
+export function useUsers() {
+  const { rows, count, ...list } = useRecordList(usersQueryAtom);
+  const filters = useFilters(userFiltersAtom, USER_FILTER_DEFAULTS);
+  return { users: rows, usersCount: count, ...list, ...filters, ...useUserMutations() };
+}
+
+/** The endless list the page shows. */
+export function useInfiniteUsers() {
+  const { rows, count, ...list } = useEndlessList(infiniteUsersQueryAtom);
+  const filters = useFilters(userFiltersAtom, USER_FILTER_DEFAULTS);
+  return { users: rows, usersCount: count, ...list, ...filters, ...useUserMutations() };
+}
+
+export function useUserDialogs() {
+  const dialogs = useDialogs(userDialogAtoms);
+  return {
+    dialogState: dialogs.dialogState,
+    selectedUser: dialogs.selected,
+    handlers: {
+      handleCreateUser: dialogs.openCreate,
+      handleViewUser: dialogs.openView,
+      handleEditUser: dialogs.openEdit,
+      handleDeleteUser: dialogs.openDelete,
+      handleBanUser: (user: UserResponse) => dialogs.openCustom("ban", user),
+      handleUnbanUser: (user: UserResponse) => dialogs.openCustom("unban", user),
+      closeAllDialogs: dialogs.closeAll,
+    },
+  };
+}
