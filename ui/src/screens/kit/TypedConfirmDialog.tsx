@@ -35,6 +35,8 @@ export interface TypedConfirmDialogProps {
   pendingLabel: string;
   isPending: boolean;
   onConfirm: () => void;
+  /** What follows the name in the prompt; "to confirm deletion" when not given. */
+  promptEnding?: string;
   className?: string;
 }
 
@@ -60,6 +62,7 @@ function TypedConfirmBody({
   pendingLabel,
   isPending,
   onConfirm,
+  promptEnding = "to confirm deletion",
   onCancel,
 }: Omit<TypedConfirmDialogProps, "open" | "onOpenChange" | "className"> & { onCancel: () => void }) {
   const [typed, setTyped] = useState("");
@@ -87,7 +90,7 @@ function TypedConfirmBody({
       </div>
       <div className="space-y-2">
         <Label htmlFor="confirmation" className="flex-wrap gap-1 font-normal">
-          Type <code className="bg-muted rounded px-1 py-0.5 font-mono text-xs">{name}</code> to confirm deletion
+          Type <code className="bg-muted rounded px-1 py-0.5 font-mono text-xs">{name}</code> {promptEnding}
         </Label>
         <Input
           id="confirmation"

@@ -205,6 +205,7 @@ describe("deactivating a machine", () => {
     await user.click(screen.getByRole("menuitem", { name: "Deactivate" }));
     const dialog = await screen.findByRole("dialog", { name: "Deactivate Machine" });
     const confirm = within(dialog).getByRole("button", { name: "Yes, Deactivate Machine" });
+    expect(within(dialog).getByLabelText("Type 00000005 to confirm")).toHaveAttribute("placeholder", "00000005");
     await user.type(within(dialog).getByRole("textbox"), "h5");
     expect(confirm).toBeDisabled();
     await user.clear(within(dialog).getByRole("textbox"));

@@ -161,6 +161,7 @@ export function DeactivateMachineDialog({ isOpen, onOpenChange, machine }: Machi
       pendingLabel="Deactivating..."
       isPending={running}
       onConfirm={confirm}
+      promptEnding="to confirm"
     />
   );
 }
