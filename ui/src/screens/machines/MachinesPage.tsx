@@ -118,11 +118,8 @@ export function MachinesErrorAlert({ error, onRetry }: { error: unknown; onRetry
 
 export function MachinesPage() {
   const list = useInfiniteMachines();
-  const { dialogState, selectedMachine, handlers } = useMachineDialogs();
   // A dialog reporting that it opened changes nothing; one that closed closes them all.
-  const onOpenChange = (open: boolean) => {
-    if (!open) handlers.closeAllDialogs();
-  };
+  const { dialogState, selectedMachine, handlers, onOpenChange } = useMachineDialogs();
 
   return (
     <ListPage

@@ -133,6 +133,7 @@ export function useMachineDialogs() {
   return {
     dialogState: dialogs.dialogState,
     selectedMachine: dialogs.selected,
+    /** For every dialog: closing one closes all and clears the selection. */
     onOpenChange: dialogs.onOpenChange,
     handlers: {
       handleCreateMachine: dialogs.openCreate,

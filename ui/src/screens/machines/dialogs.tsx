@@ -8,7 +8,6 @@ import { Button } from "@/kit/button";
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/kit/dialog";
 import { formatLocalDate } from "@/lib/dates";
 import {
-  carriedMessage,
   CopyableValue,
   DetailField,
   DetailsDialog,
@@ -17,6 +16,7 @@ import {
   JsonBlock,
   pageMessage,
   TypedConfirmDialog,
+  useDialogAction,
   type ConfirmDetail,
 } from "@/screens/kit";
 import { HeartbeatBadges, PlatformText } from "./columns";
@@ -43,43 +43,31 @@ interface MachineDialogProps extends OpenProps {
   machine: MachineResponse | null;
 }
 
-/** A dialog's failure text, cleared whenever the dialog closes. */
-function useDialogError(onOpenChange: (open: boolean) => void) {
-  const [error, setError] = useState<string | null>(null);
-  const change = (open: boolean) => {
-    if (!open) setError(null);
-    onOpenChange(open);
-  };
-  return { error, setError, onOpenChange: change };
-}
+const FORM_DIALOG = {
+  formId: MACHINE_FORM_ID,
+  className: "max-w-[42rem]",
+};
 
 export function AddMachineDialog({ isOpen, onOpenChange }: OpenProps) {
   const { createMachine } = useMachines();
-  const { error, setError, onOpenChange: change } = useDialogError(onOpenChange);
-
-  const submit = async (values: MachineSubmitValues) => {
-    setError(null);
-    try {
+  const action = useDialogAction({ onOpenChange, fallback: "Failed to create machine" });
+  const submit = (values: MachineSubmitValues) =>
+    action.run(async () => {
       const machine = await createMachine.mutateAsync(createMachineRequest(values));
-      toast.success(`Machine "${createdMachineName(machine)}" created successfully!`);
-      change(false);
-    } catch (failure) {
-      setError(carriedMessage(failure, "Failed to create machine"));
-    }
-  };
+      return `Machine "${createdMachineName(machine)}" created successfully!`;
+    });
 
   return (
     <FormDialog
+      {...FORM_DIALOG}
       open={isOpen}
-      onOpenChange={change}
+      onOpenChange={action.onOpenChange}
       title="Add New Machine"
       description={undefined}
-      formId={MACHINE_FORM_ID}
       submitLabel="Create Machine"
       pendingLabel="Creating..."
       isPending={createMachine.isPending}
-      error={error}
-      className="max-w-[42rem]"
+      error={action.error}
     >
       <MachineForm mode="create" onSubmit={submit} />
     </FormDialog>
@@ -88,32 +76,25 @@ export function AddMachineDialog({ isOpen, onOpenChange }: OpenProps) {
 
 export function EditMachineDialog({ isOpen, onOpenChange, machine }: MachineDialogProps) {
   const { updateMachine } = useMachines();
-  const { error, setError, onOpenChange: change } = useDialogError(onOpenChange);
+  const action = useDialogAction({ onOpenChange, fallback: "Failed to update machine" });
   if (!machine) return null;
-
-  const submit = async (values: MachineSubmitValues) => {
-    setError(null);
-    try {
+  const submit = (values: MachineSubmitValues) =>
+    action.run(async () => {
       const updated = await updateMachine.mutateAsync(updateMachineRequest(machine, values));
-      toast.success(`Machine "${machineDisplayName(updated)}" updated successfully!`);
-      change(false);
-    } catch (failure) {
-      setError(carriedMessage(failure, "Failed to update machine"));
-    }
-  };
+      return `Machine "${machineDisplayName(updated)}" updated successfully!`;
+    });
 
   return (
     <FormDialog
+      {...FORM_DIALOG}
       open={isOpen}
-      onOpenChange={change}
+      onOpenChange={action.onOpenChange}
       title="Edit Machine"
       description={machineDisplayName(machine)}
-      formId={MACHINE_FORM_ID}
       submitLabel="Update Machine"
       pendingLabel="Updating..."
       isPending={updateMachine.isPending}
-      error={error}
-      className="max-w-[42rem]"
+      error={action.error}
     >
       <MachineForm mode="edit" initialData={machine} onSubmit={submit} />
     </FormDialog>
@@ -177,23 +158,20 @@ function MutedRow({ label, children }: { label: string; children: ReactNode }) {
 
 export function ResetHeartbeatDialog({ isOpen, onOpenChange, machine }: MachineDialogProps) {
   const { resetMachineHeartbeat } = useMachines();
-  const { error, setError, onOpenChange: change } = useDialogError(onOpenChange);
+  const { error, run, onOpenChange: change } = useDialogAction({
+    onOpenChange,
+    fallback: "Failed to reset machine heartbeat",
+  });
   if (!machine) return null;
 
   const name = machineDisplayName(machine);
   const interval = heartbeatIntervalText(machine.heartbeat_duration);
   const pending = resetMachineHeartbeat.isPending;
-
-  const reset = async () => {
-    setError(null);
-    try {
+  const reset = () =>
+    run(async () => {
       await resetMachineHeartbeat.mutateAsync(machine.id);
-      toast.success(`Heartbeat reset successfully for "${name}"`);
-      change(false);
-    } catch (failure) {
-      setError(carriedMessage(failure, "Failed to reset machine heartbeat"));
-    }
-  };
+      return `Heartbeat reset successfully for "${name}"`;
+    });
 
   return (
     <Dialog open={isOpen} onOpenChange={change}>

@@ -20,13 +20,20 @@ const metadataOrNull = (value: JsonValue | null) => (value && isJsonObject(value
 export function createMachineRequest(values: MachineSubmitValues): CreateMachineRequestDto {
   return {
     fingerprint: values.fingerprint ?? "",
+    ...machineAttributes(values),
+    license_id: values.license_id ?? "",
+  };
+}
+
+/** The members that create and edit send alike, in the records' order. */
+function machineAttributes(values: MachineSubmitValues): UpdateMachineRequestDto {
+  return {
     name: textOrNull(values.name),
     platform: textOrNull(values.platform),
     hostname: textOrNull(values.hostname),
     ip: textOrNull(values.ip),
     cores: values.cores ?? null,
     metadata: metadataOrNull(values.metadata),
-    license_id: values.license_id ?? "",
   };
 }
 
@@ -35,15 +42,5 @@ export function updateMachineRequest(
   machine: Pick<MachineResponse, "id">,
   values: MachineSubmitValues,
 ): [string, UpdateMachineRequestDto] {
-  return [
-    machine.id,
-    {
-      name: textOrNull(values.name),
-      platform: textOrNull(values.platform),
-      hostname: textOrNull(values.hostname),
-      ip: textOrNull(values.ip),
-      cores: values.cores ?? null,
-      metadata: metadataOrNull(values.metadata),
-    },
-  ];
+  return [machine.id, machineAttributes(values)];
 }

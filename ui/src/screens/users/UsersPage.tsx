@@ -81,10 +81,7 @@ export function UsersErrorAlert({ error }: { error: unknown }) {
 
 export function UsersPage() {
   const list = useInfiniteUsers();
-  const { dialogState, selectedUser, handlers } = useUserDialogs();
-  const onOpenChange = (open: boolean) => {
-    if (!open) handlers.closeAllDialogs();
-  };
+  const { dialogState, selectedUser, handlers, onOpenChange } = useUserDialogs();
 
   return (
     <ListPage

@@ -134,6 +134,8 @@ export function useUserDialogs() {
   return {
     dialogState: dialogs.dialogState,
     selectedUser: dialogs.selected,
+    /** For every dialog: closing one closes all and clears the selection. */
+    onOpenChange: dialogs.onOpenChange,
     handlers: {
       handleCreateUser: dialogs.openCreate,
       handleViewUser: dialogs.openView,

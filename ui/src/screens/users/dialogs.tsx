@@ -1,13 +1,10 @@
 import { PlusIcon } from "lucide-react";
-import { useState } from "react";
-import { toast } from "sonner";
 import type { UserResponse } from "@/bindings";
 import { Alert, AlertDescription } from "@/kit/alert";
 import { Badge } from "@/kit/badge";
 import { Button } from "@/kit/button";
 import { formatLocalDate } from "@/lib/dates";
 import {
-  carriedMessage,
   ConfirmDialog,
   CopyableValue,
   DetailField,
@@ -15,6 +12,7 @@ import {
   FormDialog,
   hasMembers,
   JsonBlock,
+  useDialogAction,
 } from "@/screens/kit";
 import { UserRoleBadge, UserStatusBadge } from "./columns";
 import { useUserDialogs, useUsers } from "./data";
@@ -30,23 +28,6 @@ interface OpenProps {
 
 interface UserDialogProps extends OpenProps {
   user: UserResponse | null;
-}
-
-/**
- * A dialog's failure text: written to the console after the dialog's own line and shown
- * in its alert; every opening starts without one.
- */
-function useDialogFailure(onOpenChange: (open: boolean) => void, consoleText: string, fallback: string) {
-  const [error, setError] = useState<string | null>(null);
-  const fail = (failure: unknown) => {
-    console.error(consoleText, failure);
-    setError(carriedMessage(failure, fallback));
-  };
-  const change = (open: boolean) => {
-    if (!open) setError(null);
-    onOpenChange(open);
-  };
-  return { error, clear: () => setError(null), fail, onOpenChange: change };
 }
 
 function ErrorAlert({ error }: { error: string | null }) {
@@ -70,30 +51,28 @@ export function AddUserButton() {
 
 export function CreateUserDialog({ isOpen, onOpenChange }: OpenProps) {
   const { createUser } = useUsers();
-  const failure = useDialogFailure(onOpenChange, "Failed to create user:", "Failed to create user");
-
-  const submit = async (values: UserFormValues) => {
-    failure.clear();
-    try {
+  const action = useDialogAction({
+    onOpenChange,
+    consoleText: "Failed to create user:",
+    fallback: "Failed to create user",
+  });
+  const submit = (values: UserFormValues) =>
+    action.run(async () => {
       const user = await createUser.mutateAsync(createUserRequest(values));
-      toast.success(`User "${userToastName(user)}" created successfully!`);
-      failure.onOpenChange(false);
-    } catch (e) {
-      failure.fail(e);
-    }
-  };
+      return `User "${userToastName(user)}" created successfully!`;
+    });
 
   return (
     <FormDialog
       open={isOpen}
-      onOpenChange={failure.onOpenChange}
+      onOpenChange={action.onOpenChange}
       title="Create New User"
       description="Create a new user account for your system."
       formId={USER_FORM_ID}
       submitLabel="Create User"
       pendingLabel="Creating..."
       isPending={createUser.isPending}
-      error={failure.error}
+      error={action.error}
     >
       <UserForm mode="create" onSubmit={submit} />
     </FormDialog>
@@ -102,31 +81,29 @@ export function CreateUserDialog({ isOpen, onOpenChange }: OpenProps) {
 
 export function EditUserDialog({ isOpen, onOpenChange, user }: UserDialogProps) {
   const { updateUser } = useUsers();
-  const failure = useDialogFailure(onOpenChange, "Failed to update user:", "Failed to update user");
+  const action = useDialogAction({
+    onOpenChange,
+    consoleText: "Failed to update user:",
+    fallback: "Failed to update user",
+  });
   if (!user) return null;
-
-  const submit = async (values: UserFormValues) => {
-    failure.clear();
-    try {
+  const submit = (values: UserFormValues) =>
+    action.run(async () => {
       const updated = await updateUser.mutateAsync(updateUserRequest(user, values));
-      toast.success(`User "${userToastName(updated)}" updated successfully!`);
-      failure.onOpenChange(false);
-    } catch (e) {
-      failure.fail(e);
-    }
-  };
+      return `User "${userToastName(updated)}" updated successfully!`;
+    });
 
   return (
     <FormDialog
       open={isOpen}
-      onOpenChange={failure.onOpenChange}
+      onOpenChange={action.onOpenChange}
       title="Edit User"
       description="Update the user account information."
       formId={USER_FORM_ID}
       submitLabel="Update User"
       pendingLabel="Updating..."
       isPending={updateUser.isPending}
-      error={failure.error}
+      error={action.error}
     >
       <UserForm mode="edit" initialData={user} onSubmit={submit} />
     </FormDialog>
@@ -186,24 +163,18 @@ const CONFIRMATIONS: Record<"delete" | "ban" | "unban", ConfirmationText> = {
 function UserConfirmDialog({ isOpen, onOpenChange, user, kind }: UserDialogProps & { kind: keyof typeof CONFIRMATIONS }) {
   const text = CONFIRMATIONS[kind];
   const mutation = useUsers()[text.mutation];
-  const failure = useDialogFailure(onOpenChange, text.consoleText, text.fallback);
+  const action = useDialogAction({ onOpenChange, consoleText: text.consoleText, fallback: text.fallback });
   if (!user) return null;
-
-  const confirm = async () => {
-    failure.clear();
-    try {
+  const confirm = () =>
+    action.run(async () => {
       await mutation.mutateAsync(user.id);
-      toast.success(`User "${userToastName(user)}"${text.ending}`);
-      failure.onOpenChange(false);
-    } catch (e) {
-      failure.fail(e);
-    }
-  };
+      return `User "${userToastName(user)}"${text.ending}`;
+    });
 
   return (
     <ConfirmDialog
       open={isOpen}
-      onOpenChange={failure.onOpenChange}
+      onOpenChange={action.onOpenChange}
       title={text.title}
       description={text.description}
       confirmLabel={text.action}
@@ -212,7 +183,7 @@ function UserConfirmDialog({ isOpen, onOpenChange, user, kind }: UserDialogProps
       isPending={mutation.isPending}
       onConfirm={confirm}
     >
-      <ErrorAlert error={failure.error} />
+      <ErrorAlert error={action.error} />
       <div className="bg-muted/50 rounded-lg border p-4">
         <div className="font-medium">{userDisplayName(user, UNNAMED_USER)}</div>
         <div className="text-muted-foreground text-sm">{user.email}</div>
