@@ -1,98 +1,99 @@
-// What every record screen's journey shares: quorvel-e2e-host in front of the stateful stand-in,
-// chromium with screenshots into DIR/e2e-<kind>/, an account connected to the stand-in, the
-// analytics events read from the host's recorder, and the steps run in order until one fails.
+// What every record screen's journey shares: the stateful stand-in of the licensing service,
+// quorvel-e2e-host, chromium, one account added through the page, named steps with screenshots.
 //
-//   const session = await openScreenSession("machines", service);
-//   session.step("...", async () => { ... });
-//   await session.run();
+//   const s = await openScreenSession("products", { apiVersion: "1.8" });
+//   s.step("...", async () => { ... });
+//   await s.run();
 
-import assert from "node:assert/strict";
 import { mkdirSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { argument, startBrowser, startHost } from "./harness.mjs";
+import { startService } from "./service.mjs";
 
-export async function openScreenSession(kind, service) {
+export const account = { name: "Acme Production", account_id: "acme-prod", token: "prod-tok-7f3a9c2e51" };
+
+export async function openScreenSession(kind, { apiVersion } = {}) {
   const shots = join(argument("artifacts"), `e2e-${kind}`);
   rmSync(shots, { recursive: true, force: true });
   mkdirSync(shots, { recursive: true });
-  // Nothing here may hang a test run.
   setTimeout(() => {
-    console.error(`${kind}: gave up after 150 s`);
+    console.error(`${kind}: gave up after 170 s`);
     process.exit(1);
-  }, 150000).unref();
+  }, 170000).unref();
 
+  const service = await startService({ account: account.account_id, apiVersion });
   const host = await startHost(argument("host"), service.url);
   const browser = await startBrowser();
   const page = await browser.context.newPage();
   const pageErrors = [];
+  const consoleLines = [];
   page.on("pageerror", (e) => pageErrors.push(String(e)));
+  page.on("console", (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
+  // The page's own alert (a failed delete) must not block it.
+  page.on("dialog", (d) => {
+    consoleLines.push(`dialog: ${d.message()}`);
+    void d.dismiss();
+  });
 
   let shot = 0;
   const screenshot = async (name) => {
     shot += 1;
     await page.screenshot({ path: join(shots, `${String(shot).padStart(2, "0")}-${name}.png`) });
   };
+  /** Analytics events the page recorded, by name. */
+  const tracked = async () => (await (await fetch(`${host.url}__e2e/log`)).json()).tracked.map((t) => t.eventName);
 
-  /** The record events the page recorded, in order (account switches left out). */
-  const tracked = async () => {
-    const log = await (await fetch(`${host.url}__e2e/log`)).json();
-    return log.tracked.map((t) => t.eventName).filter((name) => name !== "Account Switched");
-  };
-
-  /** Waits for `expected` (tracking never holds the page up), then a moment more to see any extra. */
-  const expectTracked = async (expected) => {
-    for (let i = 0; i < 50 && (await tracked()).length < expected.length; i += 1) await page.waitForTimeout(100);
-    await page.waitForTimeout(300);
-    assert.deepEqual(await tracked(), expected);
-  };
-
-  /** A toast with exactly this text. */
-  const toast = (text) => page.locator("[data-sonner-toast]").getByText(text, { exact: true });
-
-  /** Adds the stand-in's account through the welcome page and opens the screen from the sidebar. */
-  const connect = async ({ account, linkName }) => {
+  /** Adds the account through the page (the stand-in as the service) and opens a screen of its dashboard. */
+  const signIn = async (screenPath) => {
     await page.goto(host.url);
     await page.getByRole("button", { name: "Connect Your First Account" }).click();
     const dialog = page.getByRole("dialog", { name: "Add New Account" });
-    await dialog.getByLabel("Name", { exact: true }).fill("Acme Production");
-    await dialog.getByLabel("Account ID", { exact: true }).fill(account);
-    await dialog.getByLabel("API Token", { exact: true }).fill(`tok-${kind}-e2e`);
+    await dialog.getByLabel("Name", { exact: true }).fill(account.name);
+    await dialog.getByLabel("Account ID", { exact: true }).fill(account.account_id);
+    await dialog.getByLabel("API Token", { exact: true }).fill(account.token);
+    // The address the host knows as the service's public API: requests go to /v1/accounts/<id>/...
     await dialog.getByLabel("Domain", { exact: true }).fill(service.url);
     await dialog.getByRole("button", { name: "Add Account" }).click();
-    await page.getByRole("heading", { name: "Dashboard" }).waitFor();
-    await page.getByRole("link", { name: linkName }).click();
+    await page.waitForURL(/\/dashboard\/[0-9a-f-]{36}$/);
+    await page.goto(`${page.url()}/${screenPath}`);
   };
 
   const steps = [];
   const step = (name, body) => steps.push({ name, body });
 
   const run = async () => {
-    step("nothing failed in the page and nothing left 127.0.0.1", async () => {
-      assert.deepEqual(pageErrors, []);
-      assert.deepEqual(browser.blocked, []);
-    });
-    let failed = false;
+    let failed = 0;
     for (const { name, body } of steps) {
       try {
         await body();
         console.log(`ok - ${name}`);
       } catch (e) {
-        failed = true;
+        failed = 1;
         console.log(`not ok - ${name}\n${e?.stack ?? e}`);
         await screenshot("failure").catch(() => {});
         break;
       }
     }
+    if (!failed && pageErrors.length > 0) {
+      failed = 1;
+      console.log(`not ok - the page raised no error\n${pageErrors.join("\n")}`);
+    }
+    if (!failed && browser.blocked.length > 0) {
+      failed = 1;
+      console.log(`not ok - nothing left 127.0.0.1\n${browser.blocked.join("\n")}`);
+    }
     await browser.close();
     await host.stop();
     await service.close();
     if (failed) {
-      console.log(`--- page errors ---\n${pageErrors.join("\n")}`);
+      console.log(`--- page console ---\n${consoleLines.join("\n")}`);
+      console.log(`--- last service requests ---`);
+      for (const r of service.requests.slice(-12)) console.log(`${r.method} ${r.url} ${JSON.stringify(r.body)}`);
       console.log(`--- quorvel-e2e-host log ---\n${host.log()}`);
-      process.exit(1);
     }
-    console.log(`${kind}: ${steps.length} steps passed; screenshots in ${shots}`);
+    console.log(`${kind}: ${failed ? "failed" : `${steps.length} steps passed`}; screenshots in ${shots}`);
+    process.exit(failed);
   };
 
-  return { page, host, browser, screenshot, tracked, expectTracked, toast, connect, step, run };
+  return { service, host, browser, page, step, run, screenshot, tracked, signIn, consoleLines };
 }

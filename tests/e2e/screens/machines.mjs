@@ -8,10 +8,8 @@
 
 import assert from "node:assert/strict";
 import { openScreenSession } from "../screen_session.mjs";
-import { startService } from "../service.mjs";
 
-const ACCOUNT = "acme-prod";
-const service = await startService({ account: ACCOUNT });
+const { service, page, step, run, screenshot, tracked, signIn } = await openScreenSession("machines");
 const product = service.add("products", { attributes: { name: "Acme Desktop" } });
 const policy = service.add("policies", {
   attributes: { name: "Heartbeat Policy", requireHeartbeat: true, heartbeatDuration: 600 },
@@ -22,12 +20,19 @@ service.add("licenses", {
   relationships: { policy: service.relation("policies", policy.id) },
 });
 
-const { page, screenshot, expectTracked, toast, connect, step, run } = await openScreenSession("machines", service);
+/** Waits for the record events `expected` (tracking never holds the page up), then a moment more to see any extra. */
+async function expectTracked(expected) {
+  const recorded = async () => (await tracked()).filter((name) => name !== "Account Switched");
+  for (let i = 0; i < 50 && (await recorded()).length < expected.length; i += 1) await page.waitForTimeout(100);
+  await page.waitForTimeout(300);
+  assert.deepEqual(await recorded(), expected);
+}
+const toast = (text) => page.locator("[data-sonner-toast]").getByText(text, { exact: true });
 const machinesCalls = (method, path) => service.sent(method, path);
 let machineId;
 
 step("an account is connected and the machines screen opens empty", async () => {
-  await connect({ account: ACCOUNT, linkName: "Machines" });
+  await signIn("machines");
   await page.getByText("No machines found").waitFor();
   await screenshot("empty");
 });

@@ -8,13 +8,18 @@
 
 import assert from "node:assert/strict";
 import { openScreenSession } from "../screen_session.mjs";
-import { startService } from "../service.mjs";
 
-const ACCOUNT = "acme-prod";
-const service = await startService({ account: ACCOUNT });
+const { service, page, step, run, screenshot, tracked, signIn } = await openScreenSession("users");
 service.add("users", { attributes: { email: "idle@example.com", status: "INACTIVE", role: "user" } });
 
-const { page, screenshot, expectTracked, toast, connect, step, run } = await openScreenSession("users", service);
+/** Waits for the record events `expected` (tracking never holds the page up), then a moment more to see any extra. */
+async function expectTracked(expected) {
+  const recorded = async () => (await tracked()).filter((name) => name !== "Account Switched");
+  for (let i = 0; i < 50 && (await recorded()).length < expected.length; i += 1) await page.waitForTimeout(100);
+  await page.waitForTimeout(300);
+  assert.deepEqual(await recorded(), expected);
+}
+const toast = (text) => page.locator("[data-sonner-toast]").getByText(text, { exact: true });
 const rowOf = (email) => page.getByRole("row").filter({ hasText: email });
 async function menuOf(email) {
   await rowOf(email).getByRole("button", { name: "Open menu" }).click();
@@ -26,7 +31,7 @@ async function menuOf(email) {
 const banPath = /\/users\/[^/]+\/actions\/ban$/;
 
 step("an account is connected and the users screen lists the stored user", async () => {
-  await connect({ account: ACCOUNT, linkName: "Users" });
+  await signIn("users");
   await rowOf("idle@example.com").getByText("Inactive").waitFor();
   await screenshot("list");
 });

@@ -3,10 +3,18 @@ import { Navigate, Route, Routes } from "react-router";
 import { useAccounts } from "@/data/accounts";
 import { WelcomePage } from "@/screens/WelcomePage";
 import { showMainWindow } from "@/shell/host";
-import { DashboardHome, DashboardLayout, MachinesPage, SettingsPage, UsersPage } from "./lazyScreens";
+import {
+  DashboardHome,
+  DashboardLayout,
+  MachinesPage,
+  PoliciesPage,
+  ProductsPage,
+  SettingsPage,
+  UsersPage,
+} from "./lazyScreens";
 
 // Record screens still to come; their addresses are valid and show nothing yet.
-const pendingScreens = ["products", "policies", "licenses", "webhook-endpoints", "webhook-events"];
+const pendingScreens = ["licenses", "webhook-endpoints", "webhook-events"];
 
 const loading = <div className="flex h-full items-center justify-center text-2xl">Loading...</div>;
 
@@ -49,6 +57,8 @@ export function AppRoutes() {
         <Route path="/dashboard" element={toHome} />
         <Route path="/dashboard/:account" element={<DashboardLayout />}>
           <Route index element={<DashboardHome />} />
+          <Route path="products" element={<ProductsPage />} />
+          <Route path="policies" element={<PoliciesPage />} />
           {pendingScreens.map((path) => (
             <Route key={path} path={path} element={null} />
           ))}

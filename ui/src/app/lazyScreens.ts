@@ -7,12 +7,6 @@ export const DashboardLayout = lazy(() => dashboardScreens().then((m) => ({ defa
 export const DashboardHome = lazy(() => dashboardScreens().then((m) => ({ default: m.DashboardHome })));
 export const SettingsPage = lazy(() => dashboardScreens().then((m) => ({ default: m.SettingsPage })));
 
-// Each record screen is a chunk of its own, fetched the first time it is opened.
-export const MachinesPage = lazy(() =>
-  import("@/screens/machines/MachinesPage").then((m) => ({ default: m.MachinesPage })),
-);
-export const UsersPage = lazy(() => import("@/screens/users/UsersPage").then((m) => ({ default: m.UsersPage })));
-
 /** The add-account form with its validation; fetched once the welcome card is up. */
 export const AddAccountDialog = lazy(() =>
   import("@/layout/AddAccountDialog").then((m) => ({ default: m.AddAccountDialog })),
@@ -20,3 +14,9 @@ export const AddAccountDialog = lazy(() =>
 
 /** Toasts only ever follow a user's action, long after this has arrived. */
 export const Toaster = lazy(() => import("@/kit/sonner").then((m) => ({ default: m.Toaster })));
+
+// Each record screen is a chunk of its own, fetched the first time its route is opened.
+export const ProductsPage = lazy(() => import("@/screens/products/ProductsPage"));
+export const PoliciesPage = lazy(() => import("@/screens/policies/PoliciesPage"));
+export const MachinesPage = lazy(() => import("@/screens/machines/MachinesPage"));
+export const UsersPage = lazy(() => import("@/screens/users/UsersPage"));

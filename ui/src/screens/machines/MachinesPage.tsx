@@ -3,6 +3,7 @@ import { useMemo, type ReactNode } from "react";
 import type { MachineResponse } from "@/bindings";
 import { Alert, AlertDescription } from "@/kit/alert";
 import { Button } from "@/kit/button";
+import { useProducts } from "@/screens/products/data";
 import {
   ActiveFilterBadge,
   countActiveFilters,
@@ -13,7 +14,6 @@ import {
 } from "@/screens/kit";
 import { machineColumns, type MachineRowHandlers } from "./columns";
 import { useInfiniteMachines, useMachineDialogs } from "./data";
-import { useProductChoices } from "./products";
 import {
   AddMachineDialog,
   DeactivateMachineDialog,
@@ -29,7 +29,8 @@ export interface MachineFiltersProps {
 }
 
 export function MachineFilters({ selectedProductId, onProductFilter, onClearFilters }: MachineFiltersProps) {
-  const options = useProductChoices();
+  const { products } = useProducts();
+  const options = products.map((product) => ({ value: product.id, label: product.name }));
   const { handleCreateMachine } = useMachineDialogs().handlers;
   return (
     <div className="flex items-center gap-2">
@@ -159,3 +160,5 @@ export function MachinesPage() {
     </ListPage>
   );
 }
+
+export default MachinesPage;

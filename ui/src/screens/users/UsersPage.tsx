@@ -113,3 +113,5 @@ export function UsersPage() {
     </ListPage>
   );
 }
+
+export default UsersPage;
