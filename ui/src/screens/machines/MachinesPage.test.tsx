@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LicenseResponse, MachineListFiltersDto, MachineResponse } from "@/bindings";
 import { NativeRefusal } from "@/test/rpcHost";
-import { fakeIntersectionObservers, renderScreen, trackedEvents } from "@/test/screens";
+import { fakeIntersectionObservers, pagedRows, renderScreen, trackedEvents } from "@/test/screens";
 import { MachinesPage } from "./MachinesPage";
 
 function machine(n: number, extra: Partial<MachineResponse> = {}): MachineResponse {
@@ -27,19 +27,10 @@ function machine(n: number, extra: Partial<MachineResponse> = {}): MachineRespon
 
 const license = { id: "lic-1111-2222", name: "Acme Pro" } as LicenseResponse;
 
-/** A machine list served in pages the way the native side answers it. */
-function pagedMachines(all: MachineResponse[]) {
-  return (input: unknown) => {
-    const filters = input as MachineListFiltersDto;
-    if (filters.page_number === null) return all.slice(0, filters.limit ?? 20);
-    const size = filters.page_size ?? 20;
-    return all.slice((filters.page_number - 1) * size, filters.page_number * size);
-  };
-}
 
 function setup(machines: MachineResponse[], overrides: Record<string, (input: unknown) => unknown> = {}) {
   return renderScreen(<MachinesPage />, {
-    "machine.list_machines": pagedMachines(machines),
+    "machine.list_machines": pagedRows(machines),
     "license.list_licenses": () => [license],
     "product.list_products": () => [],
     ...overrides,

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ListUsersFiltersDto, UserResponse } from "@/bindings";
 import { NativeRefusal } from "@/test/rpcHost";
-import { fakeIntersectionObservers, renderScreen, trackedEvents } from "@/test/screens";
+import { fakeIntersectionObservers, pagedRows, renderScreen, trackedEvents } from "@/test/screens";
 import { UsersPage } from "./UsersPage";
 
 function user(n: number, extra: Partial<UserResponse> = {}): UserResponse {
@@ -23,17 +23,9 @@ function user(n: number, extra: Partial<UserResponse> = {}): UserResponse {
   };
 }
 
-function pagedUsers(all: UserResponse[]) {
-  return (input: unknown) => {
-    const filters = input as ListUsersFiltersDto;
-    if (filters.page_number === null) return all.slice(0, filters.limit ?? 20);
-    const size = filters.page_size ?? 20;
-    return all.slice((filters.page_number - 1) * size, filters.page_number * size);
-  };
-}
 
 function setup(users: UserResponse[], overrides: Record<string, (input: unknown) => unknown> = {}) {
-  return renderScreen(<UsersPage />, { "user.list_users": pagedUsers(users), ...overrides });
+  return renderScreen(<UsersPage />, { "user.list_users": pagedRows(users), ...overrides });
 }
 
 const rowOf = (cell: string | HTMLElement) =>
