@@ -96,7 +96,7 @@ export function MachinesTable({
 }
 
 export function MachinesTableSkeleton() {
-  return <TableSkeleton cells={["stack", "badge", "bar", "badge", "stack"]} rows={5} />;
+  return <TableSkeleton cells={["stack", "badge", "bar", "badge", "bar", "stack"]} rows={5} />;
 }
 
 export function MachinesErrorAlert({ error, onRetry }: { error: unknown; onRetry?: () => void }) {
