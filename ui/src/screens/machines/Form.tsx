@@ -27,7 +27,7 @@ export interface MachineFormProps {
 function LicenseSelect({ value, onChange }: { value: string; onChange: (id: string) => void }) {
   const choices = useLicenseChoices();
   return (
-    <Select value={value || undefined} onValueChange={onChange}>
+    <Select value={value} onValueChange={onChange}>
       <FormControl>
         <SelectTrigger className="w-full">
           <SelectValue placeholder="Select a license" />
