@@ -65,7 +65,7 @@ describe("policies screen", () => {
   });
 
   it("narrows the list to one product and back", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { inputs } = renderScreen(
       <PoliciesPage />,
       serve([policyRecord({ id: "a", name: "On desktop" }), policyRecord({ id: "b", name: "On server", product_id: "prod-2" })]),
@@ -78,8 +78,8 @@ describe("policies screen", () => {
     expect(await screen.findByText("On desktop")).toBeInTheDocument();
   });
 
-  it("asks for a product before creating, then sends heartbeat and pool settings", async () => {
-    const user = userEvent.setup();
+  it("asks for a product before creating and sends nothing", async () => {
+    const user = userEvent.setup({ delay: null });
     const { inputs } = renderScreen(<PoliciesPage />, serve([]));
     await screen.findByText("No policies found");
     await user.click(screen.getByRole("button", { name: "Add Policy" }));
@@ -87,6 +87,18 @@ describe("policies screen", () => {
     await user.click(screen.getByRole("button", { name: "Create Policy" }));
     expect(await screen.findByText("Please select a product.")).toBeInTheDocument();
     expect(inputs("policy.create_policy")).toEqual([]);
+    await choose(user, "Product *", "Desktop App");
+    await user.click(screen.getByRole("button", { name: "Create Policy" }));
+    await screen.findByText('Policy "Floating (saved)" created successfully!');
+    expect(screen.queryByText("Please select a product.")).toBeNull();
+  });
+
+  it("creates with heartbeat and pool settings and names the saved policy in the toast", async () => {
+    const user = userEvent.setup({ delay: null });
+    const { inputs } = renderScreen(<PoliciesPage />, serve([]));
+    await screen.findByText("No policies found");
+    await user.click(screen.getByRole("button", { name: "Add Policy" }));
+    await user.type(await screen.findByLabelText("Policy Name *"), "Floating");
     await choose(user, "Product *", "Desktop App");
     await user.click(screen.getByRole("button", { name: "Advanced Settings" }));
     await user.click(screen.getByRole("switch", { name: "Use License Pool" }));
@@ -111,7 +123,7 @@ describe("policies screen", () => {
   });
 
   it("edits with the constants of the record's strategies and an emptied limit as null", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { inputs } = renderScreen(<PoliciesPage />, serve([policyRecord({ duration: 3600, max_machines: 5 })]));
     await screen.findByText("Basic");
     await user.click(screen.getByRole("button", { name: "Open menu" }));
@@ -138,7 +150,7 @@ describe("policies screen", () => {
   });
 
   it("keeps the delete dialog and the typed name after a refused delete", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     renderScreen(
       <PoliciesPage />,
       serve([policyRecord()], {

@@ -86,7 +86,7 @@ describe("products screen", () => {
   });
 
   it("creates a product with a generated code, records the event and names it in the toast", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { procedures } = serve([]);
     const { inputs } = renderScreen(<ProductsPage />, procedures);
     await screen.findByText("No products found");
@@ -105,7 +105,7 @@ describe("products screen", () => {
   });
 
   it("keeps the dialog open with the service's message after a refused create and records nothing", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { procedures } = serve([], {
       create: () => {
         throw new NativeRefusal(400, "Failed to create product: name has already been taken");
@@ -126,7 +126,7 @@ describe("products screen", () => {
   });
 
   it("refuses metadata that is not an object and sends nothing", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { procedures } = serve([]);
     const { inputs } = renderScreen(<ProductsPage />, procedures);
     await screen.findByText("No products found");
@@ -143,7 +143,7 @@ describe("products screen", () => {
     ["javascript:alert(1)", false],
     ["file:///etc/passwd", false],
   ])("the details show the URL %s as a live link: %s", async (url, live) => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { procedures } = serve([product(1, { url, permissions: ["a", "b", "c", "d"] })]);
     renderScreen(<ProductsPage />, procedures);
     await screen.findByText("Product 1");
@@ -158,7 +158,7 @@ describe("products screen", () => {
   });
 
   it("deletes a product once its name is typed", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { procedures } = serve([product(1, { name: "Pro Plan" })]);
     const { inputs } = renderScreen(<ProductsPage />, procedures);
     await screen.findByText("Pro Plan");
