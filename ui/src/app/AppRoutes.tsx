@@ -5,10 +5,19 @@ import { accountsAgree } from "@/data/accountAgreement";
 import { useAccounts } from "@/data/accounts";
 import { WelcomePage } from "@/screens/WelcomePage";
 import { showMainWindow } from "@/shell/host";
-import { DashboardHome, DashboardLayout, LicensesPage, PoliciesPage, ProductsPage, SettingsPage } from "./lazyScreens";
+import {
+  DashboardHome,
+  DashboardLayout,
+  LicensesPage,
+  MachinesPage,
+  PoliciesPage,
+  ProductsPage,
+  SettingsPage,
+  UsersPage,
+} from "./lazyScreens";
 
 // Record screens still to come; their addresses are valid and show nothing yet.
-const pendingScreens = ["machines", "users", "webhook-endpoints", "webhook-events"];
+const pendingScreens = ["webhook-endpoints", "webhook-events"];
 
 const loading = <div className="flex h-full items-center justify-center text-2xl">Loading...</div>;
 
@@ -64,6 +73,8 @@ export function AppRoutes() {
             <Route key={path} path={path} element={null} />
           ))}
           <Route path="licenses" element={<LicensesPage />} />
+          <Route path="machines" element={<MachinesPage />} />
+          <Route path="users" element={<UsersPage />} />
           <Route path="settings" element={<SettingsPage />} />
           <Route path="*" element={toHome} />
         </Route>
