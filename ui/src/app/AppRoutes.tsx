@@ -1,4 +1,4 @@
-import { Suspense, useEffect } from "react";
+import { Suspense, useLayoutEffect } from "react";
 import { Navigate, Route, Routes } from "react-router";
 import { useAccounts } from "@/data/accounts";
 import { WelcomePage } from "@/screens/WelcomePage";
@@ -23,7 +23,9 @@ function showWindowOnce() {
 export function AppRoutes() {
   const { accounts, activeAccount, hasAccounts, isLoading } = useAccounts();
 
-  useEffect(showWindowOnce, []);
+  // Asked for as soon as the first view is in the document, not after it has been painted:
+  // the window maps while the page paints.
+  useLayoutEffect(showWindowOnce, []);
 
   // While the list and the active account refresh after a change they can disagree (the
   // active one already removed from the list); routing on that pair would bounce between "/"
