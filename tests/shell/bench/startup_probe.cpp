@@ -6,8 +6,9 @@
 //   quorvel_startup_probe TITLE SETTLE_MS -- PROGRAM [ARGS...]
 //
 // Output, one item a line: "line <ms> <text>" for each output line as it arrived,
-// "shown <ms>" (or "shown none" after 60 s), "processes <n>", "rss_kb <n>" (summed over the
-// processes), "pss_kb <n>" (shared pages counted once, in shares).
+// "shown <ms>" (or "shown none" after 60 s), "process <name> rss_kb <n> pss_kb <n>" for each
+// process, "processes <n>", "rss_kb <n>" (summed over the processes), "pss_kb <n>" (shared
+// pages counted once, in shares).
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -155,9 +156,16 @@ int main(int argc, char** argv)
 
     long rss = 0, pss = 0;
     auto tree = process_tree(child);
+    std::vector<std::string> per_process;
     for (pid_t p : tree) {
-        rss += field_kb("/proc/" + std::to_string(p) + "/status", "VmRSS");
-        pss += field_kb("/proc/" + std::to_string(p) + "/smaps_rollup", "Pss");
+        auto dir = "/proc/" + std::to_string(p);
+        long own_rss = field_kb(dir + "/status", "VmRSS");
+        long own_pss = field_kb(dir + "/smaps_rollup", "Pss");
+        std::string name;
+        std::getline(std::ifstream(dir + "/comm"), name);
+        per_process.push_back("process " + name + " rss_kb " + std::to_string(own_rss) + " pss_kb " + std::to_string(own_pss));
+        rss += own_rss;
+        pss += own_pss;
     }
     kill(child, SIGTERM);
     while (output_open) {
@@ -172,6 +180,8 @@ int main(int argc, char** argv)
         std::printf("shown %.1f\n", shown);
     else
         std::printf("shown none\n");
+    for (auto const& line : per_process)
+        std::printf("%s\n", line.c_str());
     std::printf("processes %zu\nrss_kb %ld\npss_kb %ld\n", tree.size(), rss, pss);
     XCloseDisplay(display);
     return shown >= 0 ? 0 : 1;
