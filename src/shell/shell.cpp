@@ -142,6 +142,9 @@ GtkWindow* create_main_window(context::ApplicationContext const& ctx, std::vecto
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
 
     auto* web_context = webkit_web_context_get_default();
+    // One page for the life of the window: no back-forward cache, no memory cache of pages
+    // and resources beyond what that page holds.
+    webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_page_scheme(web_context, *ctx.assets);
 
     GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
