@@ -11,13 +11,19 @@ AppHandle::AppHandle(platform::RuntimeEnvironment env)
 Result<AppHandle> ApplicationBuilder::build(platform::RuntimeEnvironment env)
 {
     AppHandle handle(std::move(env));
+    TRY(set_up_plugins(handle));
+    return handle;
+}
+
+Result<void> ApplicationBuilder::set_up_plugins(AppHandle const& handle)
+{
     for (auto const& p : plugins_) {
         if (!p.setup)
             continue;
         if (auto r = p.setup(handle); !r)
             return fail(std::move(r).error().context("Failed to set up plugin " + p.name));
     }
-    return handle;
+    return {};
 }
 
 Result<void> ApplicationBuilder::run_setup(AppHandle const& handle)

@@ -93,6 +93,9 @@ public:
     // Builds the handle and runs every plugin's set-up; the set-up hook runs separately
     // through run_setup() so that a shell can create its windows in between.
     Result<AppHandle> build(platform::RuntimeEnvironment env);
+    // The plugins' set-up alone, in order, for a handle made beforehand (a shell that starts
+    // loading its page before the plugins are set up); the first failure ends it.
+    Result<void> set_up_plugins(AppHandle const&);
     Result<void> run_setup(AppHandle const&);
 
     std::vector<Plugin> const& plugins() const { return plugins_; }

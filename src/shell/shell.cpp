@@ -142,6 +142,9 @@ GtkWindow* create_main_window(context::ApplicationContext const& ctx, std::vecto
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
 
     auto* web_context = webkit_web_context_get_default();
+    // One page for the life of the window: no back-forward cache, no memory cache of pages
+    // and resources beyond what that page holds.
+    webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_page_scheme(web_context, *ctx.assets);
 
     GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
@@ -176,12 +179,13 @@ GtkWindow* create_main_window(context::ApplicationContext const& ctx, std::vecto
 
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show(GTK_WIDGET(view));
+    // The load starts the web process: it starts up while the window is realised and the
+    // application is set up, rather than after.
+    webkit_web_view_load_uri(view, page_address(options.url).c_str());
     // Realised but not mapped: the window exists and stays invisible until the page asks.
     gtk_widget_realize(GTK_WIDGET(window));
     if (options.visible)
         gtk_window_present(window);
-    log::info(target, "Main window created hidden");
-    webkit_web_view_load_uri(view, page_address(options.url).c_str());
     return window;
 }
 
@@ -194,21 +198,26 @@ Result<void> run(context::ApplicationContext const& ctx, app::ApplicationBuilder
     if (!gtk_init_check(nullptr, nullptr))
         return fail("cannot open the display");
 
-    auto app = TRY(builder.build(std::move(env)));
-    if (hooks.on_built)
-        hooks.on_built(app);
-
+    app::AppHandle app(std::move(env));
     auto bridge = std::make_shared<PageBridge>(app, *ctx.capabilities, [](std::string script) {
         post_to_main([script = std::move(script)] {
             if (auto* view = host_window().view)
                 webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr, nullptr);
         });
     });
+    // The page's load goes first: its web process starts up while the plugins are set up. The
+    // page reaches nothing before the event loop runs, and by then every command is in place.
+    create_main_window(ctx, builder.plugins(), bridge);
+    TRY(builder.set_up_plugins(app));
+    // Recorded once the logger (a plugin) is in place.
+    log::info(target, "Main window created hidden");
+    if (hooks.on_built)
+        hooks.on_built(app);
+
     bridge->register_event_commands();
     register_app_commands(app, ctx);
     register_window_commands(app);
 
-    create_main_window(ctx, builder.plugins(), bridge);
     TRY(builder.run_setup(app));
     gtk_main();
     host_window() = HostWindow {};

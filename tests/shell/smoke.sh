@@ -72,8 +72,11 @@ created=$(grep -n 'Main window created hidden' "$log" | head -1 | cut -d: -f1)
 shown_at=$(grep -n 'Main window shown' "$log" | head -1 | cut -d: -f1)
 [[ -n $shown_at && $created -lt $shown_at ]] || fail "the log does not show the window hidden, then shown"
 grep -q 'Refused host command plugin:window|set_title' "$log" || fail "no record of the refused command"
-# The start-up records of the service registry, in their order, with no stored account.
+# The start-up records, in their order, with no stored account: the hidden window first (it is
+# recorded once the logger is set up, though the page began loading before), then the service
+# registry's.
 expected=(
+  "Main window created hidden"
   "Starting service registration..."
   "StoreService registered successfully"
   "KeygenService registered successfully"

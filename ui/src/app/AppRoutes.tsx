@@ -1,4 +1,4 @@
-import { Suspense, useEffect, useRef } from "react";
+import { Suspense, useLayoutEffect, useRef } from "react";
 import { Navigate, Route, Routes } from "react-router";
 import type { AccountConfig } from "@/bindings";
 import { accountsAgree } from "@/data/accountAgreement";
@@ -39,7 +39,9 @@ function showWindowOnce() {
 export function AppRoutes() {
   const { accounts, activeAccount, hasAccounts, isLoading } = useAccounts();
 
-  useEffect(showWindowOnce, []);
+  // Asked for as soon as the first view is in the document, not after it has been painted:
+  // the window maps while the page paints.
+  useLayoutEffect(showWindowOnce, []);
 
   // Routes follow the last account state in which the list and the active account agreed:
   // while they disagree after a change the current screen stays, and the loading view is
