@@ -1,14 +1,21 @@
-import { Suspense, useEffect } from "react";
+import { Suspense, useEffect, useRef } from "react";
 import { Navigate, Route, Routes } from "react-router";
+import type { AccountConfig } from "@/bindings";
+import { accountsAgree } from "@/data/accountAgreement";
 import { useAccounts } from "@/data/accounts";
 import { WelcomePage } from "@/screens/WelcomePage";
 import { showMainWindow } from "@/shell/host";
-import { DashboardHome, DashboardLayout, PoliciesPage, ProductsPage, SettingsPage } from "./lazyScreens";
+import { DashboardHome, DashboardLayout, LicensesPage, PoliciesPage, ProductsPage, SettingsPage } from "./lazyScreens";
 
 // Record screens still to come; their addresses are valid and show nothing yet.
-const pendingScreens = ["licenses", "machines", "users", "webhook-endpoints", "webhook-events"];
+const pendingScreens = ["machines", "users", "webhook-endpoints", "webhook-events"];
 
 const loading = <div className="flex h-full items-center justify-center text-2xl">Loading...</div>;
+
+interface AgreedAccounts {
+  hasAccounts: boolean;
+  activeAccount: AccountConfig | null;
+}
 
 let windowShown = false;
 
@@ -25,13 +32,15 @@ export function AppRoutes() {
 
   useEffect(showWindowOnce, []);
 
-  // While the list and the active account refresh after a change they can disagree (the
-  // active one already removed from the list); routing on that pair would bounce between "/"
-  // and the removed account's dashboard. Wait for both.
-  const inconsistent = activeAccount !== null && !accounts.some((a) => a.id === activeAccount.id);
-  if (isLoading || inconsistent) return loading;
+  // Routes follow the last account state in which the list and the active account agreed:
+  // while they disagree after a change the current screen stays, and the loading view is
+  // only ever the first one.
+  const agreed = useRef<AgreedAccounts | null>(null);
+  if (!isLoading && accountsAgree(accounts, activeAccount)) agreed.current = { hasAccounts, activeAccount };
+  if (!agreed.current) return loading;
+  const { activeAccount: active } = agreed.current;
 
-  if (!hasAccounts || !activeAccount) {
+  if (!agreed.current.hasAccounts || !active) {
     return (
       <Routes>
         <Route path="/" element={<WelcomePage />} />
@@ -40,7 +49,7 @@ export function AppRoutes() {
     );
   }
 
-  const home = `/dashboard/${activeAccount.id}`;
+  const home = `/dashboard/${active.id}`;
   const toHome = <Navigate to={home} replace />;
   return (
     <Suspense fallback={loading}>
@@ -54,6 +63,7 @@ export function AppRoutes() {
           {pendingScreens.map((path) => (
             <Route key={path} path={path} element={null} />
           ))}
+          <Route path="licenses" element={<LicensesPage />} />
           <Route path="settings" element={<SettingsPage />} />
           <Route path="*" element={toHome} />
         </Route>
