@@ -27,7 +27,11 @@ export async function openScreenSession(kind, { apiVersion } = {}) {
   const page = await browser.context.newPage();
   const pageErrors = [];
   const consoleLines = [];
-  page.on("pageerror", (e) => pageErrors.push(String(e)));
+  page.on("pageerror", (e) => {
+    // Chromium reports a resize observation it could not deliver in one frame as an error; it
+    // is the browser's notice about layout timing, not a fault of the page.
+    if (!/ResizeObserver loop/.test(String(e))) pageErrors.push(String(e));
+  });
   page.on("console", (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
   // The page's own alert (a failed delete) must not block it.
   page.on("dialog", (d) => {
@@ -76,7 +80,7 @@ export async function openScreenSession(kind, { apiVersion } = {}) {
     }
     if (!failed && pageErrors.length > 0) {
       failed = 1;
-      console.log(`not ok - the page raised no error\n${pageErrors.join("\n")}`);
+      console.log(`not ok - the page raised no error\n--- page errors ---\n${pageErrors.join("\n")}`);
     }
     if (!failed && browser.blocked.length > 0) {
       failed = 1;
