@@ -1,0 +1,88 @@
+import { describe, expect, it } from "vitest";
+import {
+  confirmsHost,
+  endpointConfirmationHost,
+  openableUrl,
+  signatureAlgorithmLabel,
+  subscriptionBadges,
+  subscriptionCountText,
+  truncate,
+  URL_CELL_LENGTH,
+  webhookEventTypeOptions,
+} from "./display";
+
+describe("subscription badges", () => {
+  it.each([
+    [[], [], 0],
+    [["*"], ["All Events"], 0],
+    [["license.created", "*"], ["license.created", "All Events"], 0],
+    [["a.b", "*", "c.d", "e.f", "g.h"], ["a.b", "All Events"], 3],
+  ])("%j shows %j and %i more", (subscriptions, shown, more) => {
+    expect(subscriptionBadges(subscriptions)).toEqual({ shown, more });
+  });
+});
+
+describe("endpoint confirmation host", () => {
+  it.each([
+    ["https://Hooks.Example.COM:8443/path/in?x=1#y", "hooks.example.com"],
+    ["http://user:secret@example.org/", "example.org"],
+    ["https://[::1]:9000/", "[::1]"],
+    // Parses as a URL but names no host: the text itself, so the token is never empty.
+    ["mailto:ops@example.com", "mailto:ops@example.com"],
+    ["not a url at all, exactly 31 ch", "not a url at all, exactly 31 c..."],
+    ["short text", "short text"],
+  ])("%s must be confirmed by typing %s", (url, host) => {
+    expect(endpointConfirmationHost(url)).toBe(host);
+  });
+
+  it.each([
+    ["  hooks.example.com\t", true],
+    ["hooks.example.com", true],
+    ["HOOKS.EXAMPLE.COM", false],
+    ["hooks.example", false],
+    ["", false],
+  ])("typing %j confirms: %s", (typed, confirms) => {
+    expect(confirmsHost(typed, endpointConfirmationHost("https://Hooks.Example.com:8443/x?q"))).toBe(confirms);
+  });
+});
+
+describe("endpoint texts", () => {
+  it("cuts a URL only past 50 characters", () => {
+    const fifty = `https://example.com/${"a".repeat(30)}`;
+    expect(fifty).toHaveLength(50);
+    expect(truncate(fifty, URL_CELL_LENGTH)).toBe(fifty);
+    expect(truncate(`${fifty}b`, URL_CELL_LENGTH)).toBe(`${fifty}...`);
+  });
+
+  it.each([
+    [0, "0 events"],
+    [1, "1 event"],
+    [3, "3 events"],
+  ])("%i subscriptions read %s", (count, text) => expect(subscriptionCountText(count)).toBe(text));
+
+  it.each([
+    ["ed25519", "ED25519"],
+    ["rsa-pss-sha256", "RSA-PSS-SHA256"],
+    ["rsa-sha256", "RSA-SHA256"],
+    ["Ed25519", "Ed25519"],
+    ["", ""],
+  ])("algorithm %s is labelled %s", (value, label) => expect(signatureAlgorithmLabel(value)).toBe(label));
+
+  it("offers the 25 subscriptions with the wildcard first", () => {
+    expect(webhookEventTypeOptions).toHaveLength(25);
+    expect(webhookEventTypeOptions[0]).toEqual({ value: "*", label: "All Events" });
+    expect(new Set(webhookEventTypeOptions.map((o) => o.value)).size).toBe(25);
+  });
+});
+
+describe("openable addresses", () => {
+  it.each([
+    ["https://hooks.example.com/in", "https://hooks.example.com/in"],
+    ["HTTP://Example.com", "http://example.com/"],
+    ["javascript:alert(1)", null],
+    ["file:///etc/passwd", null],
+    ["mailto:ops@example.com", null],
+    ["data:text/html,<b>x</b>", null],
+    ["not a url", null],
+  ])("%s opens as %s", (url, opened) => expect(openableUrl(url)).toBe(opened));
+});
