@@ -1,0 +1,279 @@
+// A stateful stand-in for the licensing service, on 127.0.0.1 only, for the screens' journeys.
+//
+// It keeps JSON:API resources per account in memory and answers the routes the console uses:
+//   GET    /v1/accounts/{account}/{type}[?filters&page[size]&page[number]|limit]
+//   GET    /v1/accounts/{account}/{type}/{id}
+//   POST   /v1/accounts/{account}/{type}
+//   PATCH  /v1/accounts/{account}/{type}/{id}
+//   DELETE /v1/accounts/{account}/{type}/{id}
+//   POST|DELETE /v1/accounts/{account}/{type}/{id}/actions/{action}
+//   GET    /v1/accounts/{account}/licenses/{id}/machines
+// Every request is recorded raw (method, path with query, parsed body) so a journey can assert what
+// reached the service, and chosen requests can be refused with a JSON:API error.
+//
+//   const service = await startService({ account: "acme-prod" });
+//   const product = service.add("products", { attributes: { name: "Pro" } });
+//   service.refuse({ method: "POST", path: /\/licenses\/[^/]+\/actions\/suspend$/, status: 422, detail: "..." });
+
+import { randomUUID } from "node:crypto";
+import { createServer } from "node:http";
+
+const clock = () => new Date().toISOString();
+
+// What the service fills in when a create leaves a member out.
+const defaults = {
+  products: () => ({ name: null, code: null, distributionStrategy: "LICENSED", url: null, platforms: [], permissions: [], metadata: {} }),
+  policies: () => ({
+    name: null, duration: null, strict: false, floating: false, scheme: null, requireHeartbeat: false,
+    heartbeatDuration: null, heartbeatCullStrategy: "DEACTIVATE_DEAD", heartbeatResurrectionStrategy: "NO_REVIVE",
+    heartbeatBasis: "FROM_CREATION", machineUniquenessStrategy: "UNIQUE_PER_LICENSE", machineMatchingStrategy: "MATCH_ANY",
+    componentUniquenessStrategy: "UNIQUE_PER_MACHINE", componentMatchingStrategy: "MATCH_ANY",
+    expirationStrategy: "RESTRICT_ACCESS", expirationBasis: "FROM_CREATION", renewalBasis: "FROM_EXPIRY",
+    transferStrategy: "KEEP_EXPIRY", authenticationStrategy: "TOKEN", machineLeasingStrategy: "PER_LICENSE",
+    processLeasingStrategy: "PER_MACHINE", overageStrategy: "NO_OVERAGE", maxMachines: null, maxProcesses: null,
+    maxCores: null, maxUses: null, encrypted: false, protected: false, requireCheckIn: false, checkInInterval: null,
+    checkInIntervalCount: null, usePool: false, maxLicenses: null, maxUsers: null, metadata: {},
+  }),
+  licenses: () => ({
+    name: null, key: randomKey(), expiry: null, status: "ACTIVE", uses: 0, suspended: false, protected: false,
+    maxMachines: null, maxProcesses: null, maxCores: null, maxUses: null, maxUsers: null, permissions: [], metadata: {},
+  }),
+  machines: () => ({
+    fingerprint: null, name: null, ip: null, hostname: null, platform: null, cores: null, requireHeartbeat: false,
+    heartbeatStatus: "NOT_STARTED", heartbeatDuration: null, lastHeartbeat: null, metadata: {},
+  }),
+  users: () => ({ email: null, firstName: null, lastName: null, status: "ACTIVE", role: "user", permissions: [], metadata: {} }),
+  "webhook-endpoints": () => ({ url: null, subscriptions: ["*"], signatureAlgorithm: "ed25519", apiVersion: "1.7" }),
+  "webhook-events": () => ({
+    endpoint: null, payload: "{}", event: null, status: "DELIVERING", lastResponseCode: null, lastResponseBody: null,
+  }),
+};
+
+// The lifecycle actions, as changes of a stored resource; "remove" deletes it.
+const actions = {
+  licenses: {
+    suspend: (r) => Object.assign(r.attributes, { suspended: true, status: "SUSPENDED" }),
+    reinstate: (r) => Object.assign(r.attributes, { suspended: false, status: "ACTIVE" }),
+    renew: (r) => {
+      const from = r.attributes.expiry ? new Date(r.attributes.expiry) : new Date();
+      r.attributes.expiry = new Date(from.getTime() + 30 * 86400 * 1000).toISOString();
+    },
+    revoke: () => "remove",
+  },
+  machines: { reset: (r) => Object.assign(r.attributes, { heartbeatStatus: "NOT_STARTED", lastHeartbeat: null }) },
+  users: {
+    ban: (r) => Object.assign(r.attributes, { status: "BANNED" }),
+    unban: (r) => Object.assign(r.attributes, { status: "ACTIVE" }),
+  },
+  "webhook-events": { retry: (r) => Object.assign(r.attributes, { status: "DELIVERING" }) },
+};
+
+// Filters whose query name differs from the relationship or attribute they select on.
+const filterAliases = { user: "owner" };
+
+function randomKey() {
+  return randomUUID().toUpperCase().replace(/-/g, "").replace(/(.{6})(?=.)/g, "$1-");
+}
+
+function relationshipId(resource, name) {
+  return resource.relationships?.[name]?.data?.id ?? null;
+}
+
+function relation(type, id) {
+  return { data: id === null || id === undefined ? null : { type, id } };
+}
+
+function jsonApiError(status, detail, code) {
+  const title = status === 404 ? "Not found" : status === 401 ? "Unauthorized" : "Unprocessable resource";
+  return { errors: [{ title, detail, code: code ?? (status === 404 ? "NOT_FOUND" : "INVALID") }] };
+}
+
+export async function startService({ account = "acme-prod" } = {}) {
+  const stores = new Map(); // account -> type -> resources, newest last
+  const requests = [];
+  const refusals = [];
+
+  const store = (acc, type) => {
+    if (!stores.has(acc)) stores.set(acc, new Map());
+    const kinds = stores.get(acc);
+    if (!kinds.has(type)) kinds.set(type, []);
+    return kinds.get(type);
+  };
+  const find = (acc, type, id) => store(acc, type).find((r) => r.id === id) ?? null;
+
+  // Relationships the service derives: a licence's product from its policy, a machine's from its licence.
+  function derive(acc, resource, given) {
+    const rel = (resource.relationships ??= {});
+    if (resource.type === "licenses") {
+      const policy = find(acc, "policies", relationshipId(resource, "policy"));
+      if (policy && !rel.product) rel.product = relation("products", relationshipId(policy, "product"));
+      if (policy && given.protected === undefined) resource.attributes.protected = policy.attributes.protected;
+    }
+    if (resource.type === "machines") {
+      const license = find(acc, "licenses", relationshipId(resource, "license"));
+      if (license) {
+        rel.policy ??= relation("policies", relationshipId(license, "policy"));
+        rel.product ??= relation("products", relationshipId(license, "product"));
+        if (rel.owner === undefined) rel.owner = relation("users", relationshipId(license, "owner"));
+      }
+    }
+    rel.account = relation("accounts", acc);
+  }
+
+  function make(acc, type, { id, attributes = {}, relationships = {} } = {}) {
+    const now = clock();
+    const resource = {
+      id: id ?? randomUUID(),
+      type,
+      attributes: { ...(defaults[type]?.() ?? {}), created: now, updated: now, ...attributes },
+      relationships: { ...relationships },
+    };
+    if (type === "users") {
+      const a = resource.attributes;
+      a.fullName ??= [a.firstName, a.lastName].filter(Boolean).join(" ") || null;
+    }
+    derive(acc, resource, attributes);
+    return resource;
+  }
+
+  function matches(acc, resource, name, value) {
+    const key = filterAliases[name] ?? name;
+    const related = resource.relationships?.[key]?.data;
+    if (related !== undefined) {
+      if (related === null) return false;
+      if (related.id === value) return true;
+      // The service's user filter takes an e-mail address as well as an id.
+      const target = find(acc, related.type, related.id);
+      return target?.attributes?.email === value;
+    }
+    const attribute = resource.attributes?.[key];
+    if (attribute === undefined) return true; // an unknown filter is ignored, as the service does
+    return String(attribute).toLowerCase() === String(value).toLowerCase();
+  }
+
+  function list(acc, type, query, scope) {
+    let all = [...store(acc, type)].reverse(); // newest first
+    if (scope) all = all.filter(scope);
+    for (const [name, value] of query) {
+      if (name === "limit" || name.startsWith("page[")) continue;
+      all = all.filter((r) => matches(acc, r, name, value));
+    }
+    const size = Number(query.get("page[size]") ?? query.get("limit") ?? 10);
+    const number = Number(query.get("page[number]") ?? 1);
+    return all.slice((number - 1) * size, number * size);
+  }
+
+  function answer(res, status, body) {
+    res.writeHead(status, { "Content-Type": "application/vnd.api+json" });
+    res.end(body === undefined ? "" : JSON.stringify(body));
+  }
+
+  function handle(req, res, text) {
+    const url = new URL(req.url, "http://127.0.0.1");
+    let body = null;
+    try {
+      body = text ? JSON.parse(text) : null;
+    } catch {
+      body = text;
+    }
+    const entry = { method: req.method, url: req.url, path: url.pathname, query: url.searchParams, body, headers: req.headers };
+    requests.push(entry);
+
+    const at = refusals.findIndex((r) => r.method === req.method && r.path.test(url.pathname) && r.times !== 0);
+    if (at >= 0) {
+      const refusal = refusals[at];
+      if (refusal.times > 0) refusal.times -= 1;
+      return answer(res, refusal.status, refusal.body ?? jsonApiError(refusal.status, refusal.detail, refusal.code));
+    }
+
+    const parts = url.pathname.split("/").filter(Boolean).map(decodeURIComponent);
+    if (parts[0] !== "v1" || parts[1] !== "accounts" || parts.length < 4) return answer(res, 404, jsonApiError(404, "No such route"));
+    const [, , acc, type, id, sub, action] = parts;
+    const missing = () => answer(res, 404, jsonApiError(404, `The requested ${type.replace(/s$/, "")} '${id}' was not found`));
+
+    if (id === undefined) {
+      if (req.method === "GET") return answer(res, 200, { data: list(acc, type, url.searchParams) });
+      if (req.method === "POST") {
+        const data = body?.data ?? {};
+        const resource = make(acc, type, { attributes: data.attributes, relationships: data.relationships });
+        store(acc, type).push(resource);
+        return answer(res, 201, { data: resource });
+      }
+      return answer(res, 405, jsonApiError(405, "Method not allowed"));
+    }
+
+    const resource = find(acc, type, id);
+    if (!resource) return missing();
+
+    if (sub === "machines" && type === "licenses" && req.method === "GET") {
+      return answer(res, 200, { data: list(acc, "machines", url.searchParams, (m) => relationshipId(m, "license") === id) });
+    }
+    if (sub === "actions" && action) {
+      const act = actions[type]?.[action];
+      if (!act) return answer(res, 404, jsonApiError(404, `No action ${action}`));
+      const outcome = act(resource);
+      resource.attributes.updated = clock();
+      if (outcome === "remove") {
+        store(acc, type).splice(store(acc, type).indexOf(resource), 1);
+        return answer(res, 204);
+      }
+      return answer(res, 200, { data: resource });
+    }
+    if (sub !== undefined) return answer(res, 404, jsonApiError(404, "No such route"));
+
+    if (req.method === "GET") return answer(res, 200, { data: resource });
+    if (req.method === "PATCH") {
+      const data = body?.data ?? {};
+      Object.assign(resource.attributes, data.attributes ?? {}, { updated: clock() });
+      Object.assign(resource.relationships, data.relationships ?? {});
+      if (type === "users") {
+        const a = resource.attributes;
+        a.fullName = [a.firstName, a.lastName].filter(Boolean).join(" ") || null;
+      }
+      return answer(res, 200, { data: resource });
+    }
+    if (req.method === "DELETE") {
+      store(acc, type).splice(store(acc, type).indexOf(resource), 1);
+      return answer(res, 204);
+    }
+    return answer(res, 405, jsonApiError(405, "Method not allowed"));
+  }
+
+  const server = createServer((req, res) => {
+    let text = "";
+    req.setEncoding("utf8");
+    req.on("data", (chunk) => {
+      text += chunk;
+    });
+    req.on("end", () => handle(req, res, text));
+  });
+  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+  const url = `http://127.0.0.1:${server.address().port}`;
+
+  return {
+    url,
+    /** Every request that reached the service, oldest first. */
+    requests,
+    /** Requests of one method whose path matches, e.g. service.sent("POST", /\/licenses$/). */
+    sent: (method, path) => requests.filter((r) => r.method === method && path.test(r.path)),
+    /** Stores a resource as the service would hold it and returns it (id, created and defaults filled in). */
+    add(type, fields = {}, acc = account) {
+      const resource = make(acc, type, fields);
+      store(acc, type).push(resource);
+      return resource;
+    },
+    /** The stored resource, or null. */
+    get: (type, id, acc = account) => find(acc, type, id),
+    /** Every stored resource of a kind, oldest first. */
+    all: (type, acc = account) => [...store(acc, type)],
+    /**
+     * Answers matching requests with an error instead: { method, path: RegExp, status, detail, code, body, times }.
+     * `times` (default 1) counts the refusals; -1 refuses for ever.
+     */
+    refuse({ method, path, status = 422, detail = "refused by the stand-in", code, body, times = 1 }) {
+      refusals.push({ method, path, status, detail, code, body, times });
+    },
+    relation,
+    close: () => new Promise((ok) => server.close(ok)),
+  };
+}
