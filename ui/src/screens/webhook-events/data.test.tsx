@@ -126,7 +126,7 @@ describe("webhook event actions", () => {
     await act(() => result.current.actions[action]("ev-1"));
     expect(toast.error).toHaveBeenCalledWith(toastText);
     expect(toast.success).not.toHaveBeenCalled();
-    expect(consoleError.mock.calls.map(([text]) => text)).toEqual([mutationText, actionText]);
+    expect(consoleError.mock.calls.map((call) => call[0] as unknown)).toEqual([mutationText, actionText]);
     expect(captureException).toHaveBeenCalledTimes(1);
     expect(tracked()).toEqual([]);
     expect(listCalls()).toHaveLength(1);
