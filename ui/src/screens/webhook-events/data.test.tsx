@@ -61,9 +61,8 @@ function renderEvents() {
   return renderHook(() => ({ list: useWebhookEvents(), actions: useWebhookEventActions() }), { wrapper });
 }
 
-let consoleError: ReturnType<typeof vi.spyOn>;
 beforeEach(() => {
-  consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
+  vi.spyOn(console, "error").mockImplementation(() => {});
 });
 afterEach(() => {
   vi.clearAllMocks();
@@ -126,7 +125,7 @@ describe("webhook event actions", () => {
     await act(() => result.current.actions[action]("ev-1"));
     expect(toast.error).toHaveBeenCalledWith(toastText);
     expect(toast.success).not.toHaveBeenCalled();
-    expect(consoleError.mock.calls.map((call) => call[0] as unknown)).toEqual([mutationText, actionText]);
+    expect(vi.mocked(console.error).mock.calls.map((call) => call[0] as unknown)).toEqual([mutationText, actionText]);
     expect(captureException).toHaveBeenCalledTimes(1);
     expect(tracked()).toEqual([]);
     expect(listCalls()).toHaveLength(1);
