@@ -2,6 +2,8 @@ import { describe, expect, it } from "vitest";
 import {
   confirmsHost,
   endpointConfirmationHost,
+  localDate,
+  localDateTime,
   openableUrl,
   signatureAlgorithmLabel,
   subscriptionBadges,
@@ -85,4 +87,14 @@ describe("openable addresses", () => {
     ["data:text/html,<b>x</b>", null],
     ["not a url", null],
   ])("%s opens as %s", (url, opened) => expect(openableUrl(url)).toBe(opened));
+});
+
+describe("endpoint dates", () => {
+  it("shows the local day and the medium date with time, and an unreadable text as it is", () => {
+    // Tests run in Asia/Tokyo: 15:07 UTC is past midnight there.
+    expect(localDate("2025-01-05T15:07:09Z")).toBe(new Date(2025, 0, 6).toLocaleDateString());
+    expect(localDateTime("2025-01-05T15:07:09Z")).toBe("Jan 6, 2025, 12:07 AM");
+    expect(localDateTime("2025-01-05T15:07:09Z", "medium")).toBe("Jan 6, 2025, 12:07:09 AM");
+    expect(localDate("soon")).toBe("soon");
+  });
 });

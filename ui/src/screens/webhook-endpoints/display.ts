@@ -107,3 +107,18 @@ export function openableUrl(url: string): string | null {
     return null;
   }
 }
+
+function asDate(value: string): Date | null {
+  const date = new Date(value);
+  return Number.isNaN(date.getTime()) ? null : date;
+}
+
+/** A date alone in the web view's local short form; the text itself when it is no date. */
+export function localDate(value: string): string {
+  return asDate(value)?.toLocaleDateString() ?? value;
+}
+
+/** A localized medium date with its time ("Jan 5, 2025, 3:07 PM"; with seconds for "medium"). */
+export function localDateTime(value: string, timeStyle: "short" | "medium" = "short"): string {
+  return asDate(value)?.toLocaleString(undefined, { dateStyle: "medium", timeStyle }) ?? value;
+}
