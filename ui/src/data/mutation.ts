@@ -7,8 +7,10 @@ import { track } from "./track";
 
 export type MutationVariables<K extends MutationKeyName> = [MutationInput<K>] extends [never] ? void : MutationInput<K>;
 
-export interface RecordMutationSpec<K extends MutationKeyName> {
+export interface RecordMutationSpec<K extends MutationKeyName, V = MutationVariables<K>> {
   procedure: K;
+  /** Turns what the screen passes into the procedure's input ({id, updates} into [id, updates]). */
+  input?: (variables: V) => MutationVariables<K>;
   /** Analytics event recorded after a successful call ("License Suspended"). */
   event?: string;
   /** Console text of a failure ("License suspension failed:"); none: the caller reports. */
@@ -22,13 +24,14 @@ export interface RecordMutationSpec<K extends MutationKeyName> {
 }
 
 /** The one way every record change of the page is made. */
-export function recordMutationAtom<K extends MutationKeyName>(spec: RecordMutationSpec<K>) {
-  return atomWithMutation<MutationResult<K>, MutationVariables<K>, CallFailure>((get) => {
+export function recordMutationAtom<K extends MutationKeyName, V = MutationVariables<K>>(spec: RecordMutationSpec<K, V>) {
+  return atomWithMutation<MutationResult<K>, V, CallFailure>((get) => {
     const client = get(queryClientAtom);
     return {
-      mutationFn: async (variables: MutationVariables<K>) => {
+      mutationFn: async (variables: V) => {
         const call = rpcClient.mutation as (key: string, ...input: unknown[]) => Promise<unknown>;
-        const result = variables === undefined ? await call(spec.procedure) : await call(spec.procedure, variables);
+        const input = spec.input ? spec.input(variables) : variables;
+        const result = input === undefined ? await call(spec.procedure) : await call(spec.procedure, input);
         if (spec.event) void track(spec.event);
         return result as MutationResult<K>;
       },

@@ -2,7 +2,7 @@ import * as AlertDialogPrimitive from "@radix-ui/react-alert-dialog";
 import type { ComponentProps } from "react";
 import { buttonVariants } from "./button";
 import { cn } from "./cn";
-import { overlayClasses, panelClasses } from "./dialog";
+import { overlayClasses, panelClassName } from "./dialog";
 
 export function AlertDialog(props: ComponentProps<typeof AlertDialogPrimitive.Root>) {
   return <AlertDialogPrimitive.Root data-slot="alert-dialog" {...props} />;
@@ -32,7 +32,7 @@ export function AlertDialogContent({ className, ...props }: ComponentProps<typeo
       <AlertDialogOverlay />
       <AlertDialogPrimitive.Content
         data-slot="alert-dialog-content"
-        className={cn(panelClasses, className)}
+        className={panelClassName(className)}
         {...props}
       />
     </AlertDialogPortal>

@@ -22,8 +22,25 @@ export function DialogClose(props: ComponentProps<typeof DialogPrimitive.Close>)
 export const overlayClasses =
   "data-[state=open]:animate-in data-[state=closed]:animate-out data-[state=closed]:fade-out-0 data-[state=open]:fade-in-0 fixed inset-0 z-50 bg-black/50";
 
-export const panelClasses =
-  "bg-background data-[state=open]:animate-in data-[state=closed]:animate-out data-[state=closed]:fade-out-0 data-[state=open]:fade-in-0 data-[state=closed]:zoom-out-95 data-[state=open]:zoom-in-95 fixed top-[50%] left-[50%] z-50 grid w-full max-w-[calc(100%-2rem)] translate-x-[-50%] translate-y-[-50%] gap-4 rounded-lg border p-6 shadow-lg duration-200 sm:max-w-lg";
+const panelFrame =
+  "bg-background data-[state=open]:animate-in data-[state=closed]:animate-out data-[state=closed]:fade-out-0 data-[state=open]:fade-in-0 data-[state=closed]:zoom-out-95 data-[state=open]:zoom-in-95 fixed top-[50%] left-[50%] z-50 grid w-full translate-x-[-50%] translate-y-[-50%] gap-4 rounded-lg border p-6 shadow-lg duration-200";
+
+const panelWidthLimits = "max-w-[calc(100%-2rem)] sm:max-w-lg";
+
+export const panelClasses = `${panelFrame} ${panelWidthLimits}`;
+
+/** True when the classes set a width limit for every breakpoint ("max-w-4xl", not "sm:max-w-4xl"). */
+export function setsPlainMaxWidth(className: string | undefined): boolean {
+  return !!className && className.split(/\s+/).some((c) => /^!?max-w-/.test(c));
+}
+
+/**
+ * The panel's classes under the caller's. A caller's plain max-width replaces the default
+ * limits at every breakpoint: merged in, it would lose to the default's "sm:" form from 640px up.
+ */
+export function panelClassName(className: string | undefined): string {
+  return cn(setsPlainMaxWidth(className) ? panelFrame : panelClasses, className);
+}
 
 export function DialogOverlay({ className, ...props }: ComponentProps<typeof DialogPrimitive.Overlay>) {
   return <DialogPrimitive.Overlay data-slot="dialog-overlay" className={cn(overlayClasses, className)} {...props} />;
@@ -38,7 +55,7 @@ export function DialogContent({
   return (
     <DialogPortal>
       <DialogOverlay />
-      <DialogPrimitive.Content data-slot="dialog-content" className={cn(panelClasses, className)} {...props}>
+      <DialogPrimitive.Content data-slot="dialog-content" className={panelClassName(className)} {...props}>
         {children}
         {showCloseButton && (
           <DialogPrimitive.Close
@@ -75,6 +92,16 @@ export function DialogDescription({ className, ...props }: ComponentProps<typeof
     <DialogPrimitive.Description
       data-slot="dialog-description"
       className={cn("text-muted-foreground text-sm", className)}
+      {...props}
+    />
+  );
+}
+
+export function DialogFooter({ className, ...props }: ComponentProps<"div">) {
+  return (
+    <div
+      data-slot="dialog-footer"
+      className={cn("flex flex-col-reverse gap-2 sm:flex-row sm:justify-end", className)}
       {...props}
     />
   );

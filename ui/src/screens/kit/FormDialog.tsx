@@ -1,0 +1,69 @@
+// The frame of a create or edit dialog: fixed header and footer, a scrolling
+// body with the failure alert above the form, and the footer's submit button
+// bound to the form by its id.
+import { Loader2Icon } from "lucide-react";
+import type { ReactNode } from "react";
+import { Alert, AlertDescription } from "@/kit/alert";
+import { Button } from "@/kit/button";
+import { cn } from "@/kit/cn";
+import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/kit/dialog";
+
+export interface FormDialogProps {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  title: ReactNode;
+  description: ReactNode;
+  /** The DOM id of the form in the body, which the submit button submits. */
+  formId: string;
+  submitLabel: string;
+  /** The submit button's text while the change runs ("Creating..."). */
+  pendingLabel: string;
+  isPending: boolean;
+  /** A failure text shown in a destructive alert above the form. */
+  error?: string | null;
+  /** Width and other classes of the panel ("max-w-[525px]"). */
+  className?: string;
+  children: ReactNode;
+}
+
+export function FormDialog({
+  open,
+  onOpenChange,
+  title,
+  description,
+  formId,
+  submitLabel,
+  pendingLabel,
+  isPending,
+  error,
+  className,
+  children,
+}: FormDialogProps) {
+  return (
+    <Dialog open={open} onOpenChange={onOpenChange}>
+      <DialogContent className={cn("flex max-h-[80vh] flex-col gap-0 p-0", className)}>
+        <DialogHeader className="border-b p-6 pb-4">
+          <DialogTitle>{title}</DialogTitle>
+          <DialogDescription>{description}</DialogDescription>
+        </DialogHeader>
+        <div data-slot="form-dialog-body" className="min-h-0 flex-1 space-y-4 overflow-y-auto px-6 py-4">
+          {error && (
+            <Alert variant="destructive">
+              <AlertDescription>{error}</AlertDescription>
+            </Alert>
+          )}
+          {children}
+        </div>
+        <DialogFooter className="border-t p-6 pt-4">
+          <Button type="button" variant="outline" disabled={isPending} onClick={() => onOpenChange(false)}>
+            Cancel
+          </Button>
+          <Button type="submit" form={formId} disabled={isPending}>
+            {isPending && <Loader2Icon className="animate-spin" />}
+            {isPending ? pendingLabel : submitLabel}
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}

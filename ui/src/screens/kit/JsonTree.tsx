@@ -1,0 +1,94 @@
+// A collapsible view of a JSON value. Every key and value is rendered as text.
+import { ChevronDownIcon, ChevronRightIcon, CopyIcon } from "lucide-react";
+import { useState } from "react";
+import { copyText } from "./clipboard";
+
+type Json = unknown;
+
+function isBranch(value: Json): value is Record<string, Json> | Json[] {
+  return value !== null && typeof value === "object";
+}
+
+function scalarText(value: Json): string {
+  if (typeof value === "string") return JSON.stringify(value);
+  if (value === undefined) return "undefined";
+  return String(value);
+}
+
+function scalarClass(value: Json): string {
+  if (typeof value === "string") return "text-green-700";
+  if (typeof value === "number") return "text-blue-700";
+  if (typeof value === "boolean") return "text-purple-700";
+  return "text-muted-foreground";
+}
+
+function CopyNode({ value }: { value: Json }) {
+  return (
+    <button
+      type="button"
+      className="text-muted-foreground hover:text-foreground invisible ml-1 align-middle group-hover/node:visible"
+      aria-label="Copy value"
+      onClick={(e) => {
+        e.stopPropagation();
+        copyText(typeof value === "string" ? value : JSON.stringify(value, null, 2)).catch((failure: unknown) =>
+          console.error("Failed to copy value:", failure),
+        );
+      }}
+    >
+      <CopyIcon className="size-3" />
+    </button>
+  );
+}
+
+function Node({ name, value, depth }: { name?: string; value: Json; depth: number }) {
+  // Only the first level starts open.
+  const [open, setOpen] = useState(depth === 0);
+  const label = name !== undefined ? <span className="text-foreground">{name}: </span> : null;
+  if (!isBranch(value)) {
+    return (
+      <div className="group/node pl-4" role="treeitem" aria-selected={false}>
+        {label}
+        <span className={scalarClass(value)}>{scalarText(value)}</span>
+        <CopyNode value={value} />
+      </div>
+    );
+  }
+  const entries: [string, Json][] = Array.isArray(value)
+    ? value.map((v, i) => [String(i), v])
+    : Object.entries(value);
+  const [opening, closing] = Array.isArray(value) ? ["[", "]"] : ["{", "}"];
+  return (
+    <div role="treeitem" aria-expanded={open} aria-selected={false}>
+      <div className="group/node flex items-center">
+        <button
+          type="button"
+          className="text-muted-foreground inline-flex size-4 items-center justify-center"
+          aria-label={open ? "Collapse" : "Expand"}
+          onClick={() => setOpen(!open)}
+        >
+          {open ? <ChevronDownIcon className="size-3" /> : <ChevronRightIcon className="size-3" />}
+        </button>
+        {label}
+        <span>{open ? opening : `${opening}…${closing}`}</span>
+        <CopyNode value={value} />
+      </div>
+      {open && (
+        <div role="group" className="ml-2 border-l pl-2">
+          {entries.map(([key, child]) => (
+            <Node key={key} name={key} value={child} depth={depth + 1} />
+          ))}
+          <div className="pl-4">{closing}</div>
+        </div>
+      )}
+    </div>
+  );
+}
+
+/** The tree of a JSON value, first level open, on a transparent background at 13px. */
+export function JsonTree({ value }: { value: Json }) {
+  return (
+    <div role="tree" className="bg-transparent font-mono select-text" style={{ fontSize: 13 }}>
+      <Node value={value} depth={0} />
+    </div>
+  );
+}

@@ -1,0 +1,66 @@
+import { render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { useState } from "react";
+import { describe, expect, it, vi } from "vitest";
+import { matchesConfirmation, TypedConfirmDialog } from "./TypedConfirmDialog";
+
+describe("typed confirmation", () => {
+  it.each([
+    ["Pro Plan", "Pro Plan", true],
+    ["  Pro Plan  ", "Pro Plan", true],
+    ["Pro Plan", " Pro Plan ", true],
+    ["pro plan", "Pro Plan", false],
+    ["Pro  Plan", "Pro Plan", false],
+    ["", "Pro Plan", false],
+  ])("%j confirms %j: %s", (typed, name, expected) => {
+    expect(matchesConfirmation(typed, name)).toBe(expected);
+  });
+
+  function Harness({ onConfirm, isPending = false }: { onConfirm: () => void; isPending?: boolean }) {
+    const [open, setOpen] = useState(true);
+    return (
+      <>
+        <button onClick={() => setOpen(true)}>reopen</button>
+        <TypedConfirmDialog
+          open={open}
+          onOpenChange={setOpen}
+          title="Delete Product"
+          description="This action will permanently delete the product and cannot be undone."
+          details={[{ label: "Product ID", value: "prod-1", mono: true }]}
+          warning="All associated licenses, policies, and data will also be permanently deleted."
+          name="Pro Plan"
+          placeholder="Enter product name"
+          confirmLabel="Yes, Delete Product"
+          pendingLabel="Deleting Product..."
+          isPending={isPending}
+          onConfirm={onConfirm}
+        />
+      </>
+    );
+  }
+
+  it("enables the button only on a match and clears the text whenever it closes", async () => {
+    const user = userEvent.setup();
+    const onConfirm = vi.fn();
+    render(<Harness onConfirm={onConfirm} />);
+    const input = screen.getByLabelText("Type Pro Plan to confirm deletion");
+    const confirm = () => screen.getByRole("button", { name: "Yes, Delete Product" });
+    await user.type(input, "pro plan");
+    expect(confirm()).toBeDisabled();
+    await user.clear(input);
+    await user.type(input, " Pro Plan ");
+    expect(confirm()).toBeEnabled();
+    await user.click(confirm());
+    expect(onConfirm).toHaveBeenCalledOnce();
+    await user.keyboard("{Escape}");
+    await user.click(screen.getByText("reopen"));
+    expect(screen.getByPlaceholderText("Enter product name")).toHaveValue("");
+  });
+
+  it("locks the input and both buttons while the deletion runs", () => {
+    render(<Harness onConfirm={() => {}} isPending />);
+    expect(screen.getByRole("button", { name: "Deleting Product..." })).toBeDisabled();
+    expect(screen.getByRole("button", { name: "Cancel" })).toBeDisabled();
+    expect(screen.getByPlaceholderText("Enter product name")).toBeDisabled();
+  });
+});

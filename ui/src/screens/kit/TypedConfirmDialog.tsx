@@ -1,0 +1,113 @@
+// A deletion that the user confirms by typing the record's name.
+import { AlertTriangleIcon, Loader2Icon } from "lucide-react";
+import { useState, type ReactNode } from "react";
+import { Button } from "@/kit/button";
+import { cn } from "@/kit/cn";
+import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/kit/dialog";
+import { Input } from "@/kit/input";
+import { Label } from "@/kit/label";
+
+/** The typed text confirms when it equals the name, blanks at either end ignored, case counting. */
+export function matchesConfirmation(typed: string, name: string): boolean {
+  return typed.trim() === name.trim();
+}
+
+export interface ConfirmDetail {
+  label: string;
+  value: ReactNode;
+  /** Monospace, breaking anywhere (ids, codes). */
+  mono?: boolean;
+}
+
+export interface TypedConfirmDialogProps {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  title: string;
+  description: string;
+  /** What the record is, listed in the muted panel. */
+  details: ConfirmDetail[];
+  /** The amber warning's text (under the word "Warning"). */
+  warning: string;
+  /** The text to type. */
+  name: string;
+  placeholder: string;
+  confirmLabel: string;
+  pendingLabel: string;
+  isPending: boolean;
+  onConfirm: () => void;
+  className?: string;
+}
+
+export function TypedConfirmDialog({ open, onOpenChange, className, ...body }: TypedConfirmDialogProps) {
+  return (
+    <Dialog open={open} onOpenChange={onOpenChange}>
+      <DialogContent className={cn("max-w-[480px]", className)}>
+        {/* Mounted only while open, so every opening (and every close) starts with an empty text. */}
+        <TypedConfirmBody {...body} onCancel={() => onOpenChange(false)} />
+      </DialogContent>
+    </Dialog>
+  );
+}
+
+function TypedConfirmBody({
+  title,
+  description,
+  details,
+  warning,
+  name,
+  placeholder,
+  confirmLabel,
+  pendingLabel,
+  isPending,
+  onConfirm,
+  onCancel,
+}: Omit<TypedConfirmDialogProps, "open" | "onOpenChange" | "className"> & { onCancel: () => void }) {
+  const [typed, setTyped] = useState("");
+  const confirmed = matchesConfirmation(typed, name);
+  return (
+    <>
+      <DialogHeader className="text-center sm:text-center">
+        <DialogTitle className="text-xl">{title}</DialogTitle>
+        <DialogDescription>{description}</DialogDescription>
+      </DialogHeader>
+      <div className="bg-muted/50 border-destructive/20 space-y-3 rounded-lg border p-4">
+        {details.map((detail) => (
+          <div key={detail.label}>
+            <div className="text-muted-foreground text-xs font-medium uppercase">{detail.label}</div>
+            <div className={cn("text-sm", detail.mono && "font-mono break-all")}>{detail.value}</div>
+          </div>
+        ))}
+      </div>
+      <div className="flex gap-3 rounded-lg border border-amber-200 bg-amber-50 p-4 text-amber-800">
+        <AlertTriangleIcon className="mt-0.5 size-4 shrink-0" />
+        <div className="text-sm">
+          <div className="font-medium">Warning</div>
+          <div>{warning}</div>
+        </div>
+      </div>
+      <div className="space-y-2">
+        <Label htmlFor="confirmation" className="flex-wrap gap-1 font-normal">
+          Type <code className="bg-muted rounded px-1 py-0.5 font-mono text-xs">{name}</code> to confirm deletion
+        </Label>
+        <Input
+          id="confirmation"
+          className="font-mono"
+          placeholder={placeholder}
+          value={typed}
+          disabled={isPending}
+          autoComplete="off"
+          onChange={(e) => setTyped(e.target.value)}
+        />
+      </div>
+      <div className="flex flex-col gap-2">
+        <Button variant="destructive" className="w-full" disabled={!confirmed || isPending} onClick={onConfirm}>
+          {isPending && <Loader2Icon className="animate-spin" />}
+          {isPending ? pendingLabel : confirmLabel}
+        </Button>
+        <Button variant="outline" className="w-full" disabled={isPending} onClick={onCancel}>
+          Cancel
+        </Button>
+      </div>
+    </>
+  );
+}

@@ -1,0 +1,55 @@
+// Cells and small display parts that several record screens show alike.
+import { formatDate, formatRelativeTime, parseIsoDate } from "@/lib/dates";
+import { cn } from "@/kit/cn";
+
+/** A date-time text as the local date and time; the text itself when it is no date. */
+export function formatDateTime(value: string | null | undefined): string {
+  const date = parseIsoDate(value);
+  return date ? date.toLocaleString() : (value ?? "");
+}
+
+/** A muted em dash standing for a missing value. */
+export function Dash({ className }: { className?: string }) {
+  return <span className={cn("text-muted-foreground", className)}>—</span>;
+}
+
+/** Two lines: when the record last changed (relative) and the day it was made. */
+export function ActivityCell({ created, updated }: { created: string; updated: string }) {
+  return (
+    <div className="flex flex-col">
+      <span title={`Updated: ${formatDateTime(updated)}`}>{formatRelativeTime(updated)}</span>
+      <span className="text-muted-foreground text-xs" title={`Created: ${formatDateTime(created)}`}>
+        {formatDate(created, "MMM d, yyyy")}
+      </span>
+    </div>
+  );
+}
+
+/** True for the addresses the page lets the system browser open. */
+export function isWebAddress(value: string | null | undefined): value is string {
+  if (!value) return false;
+  try {
+    const { protocol } = new URL(value);
+    return protocol === "http:" || protocol === "https:";
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * An address from the service: a link that the shell hands to the system browser when it is
+ * http or https, plain text otherwise (a javascript: or file: address must never become live).
+ */
+export function ExternalLink({ href, className }: { href: string; className?: string }) {
+  if (!isWebAddress(href)) return <span className={cn("break-all", className)}>{href}</span>;
+  return (
+    <a
+      href={href}
+      target="_blank"
+      rel="noopener noreferrer"
+      className={cn("break-all text-blue-600 hover:underline", className)}
+    >
+      {href}
+    </a>
+  );
+}

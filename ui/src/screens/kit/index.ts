@@ -1,0 +1,33 @@
+// The shared screen kit: what every record screen is built from.
+export { ActivityCell, Dash, ExternalLink, formatDateTime, isWebAddress } from "./cells";
+export { copyQuietly, copyText } from "./clipboard";
+export { ConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
+export {
+  COPIED_MS,
+  CopyButton,
+  CopyableValue,
+  DetailField,
+  DetailsDialog,
+  hasMembers,
+  JsonBlock,
+  type DetailsDialogProps,
+} from "./DetailsDialog";
+export { carriedMessage, errorViewText, pageMessage, UNEXPECTED_ERROR } from "./errors";
+export {
+  ActiveFilterBadge,
+  activeFilterText,
+  ALL,
+  countActiveFilters,
+  FilterSelect,
+  fromSelectValue,
+  toSelectValue,
+  type FilterOption,
+} from "./filters";
+export { FormDialog, type FormDialogProps } from "./FormDialog";
+export { JsonTree } from "./JsonTree";
+export { ErrorCard, ListErrorView, ListPage, PageFrame, TableSkeleton, type SkeletonCell } from "./ListPage";
+export { RecordTable, SortHeader, sortable, type EmptyState, type RecordTableProps } from "./RecordTable";
+export { menuColumn, RowMenu, visibleEntries, type RowMenuEntry, type RowMenuItem } from "./RowMenu";
+export { compareValues } from "./sorting";
+export { matchesConfirmation, TypedConfirmDialog, type ConfirmDetail } from "./TypedConfirmDialog";
+export { useDialogs } from "./useDialogs";
