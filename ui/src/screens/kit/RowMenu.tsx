@@ -17,6 +17,8 @@ export interface RowMenuItem<T> {
   destructive?: boolean;
   /** Shows the item only for rows where this holds; always shown without it. */
   show?: (row: T) => boolean;
+  /** Shows the item but refuses it while this holds (the same action already running). */
+  disabled?: (row: T) => boolean;
 }
 
 /** A list of items; `"separator"` draws a line between groups (dropped where a group is empty). */
@@ -58,6 +60,7 @@ export function RowMenu<T>({ row, entries, label = "Actions" }: RowMenuProps<T>)
             <DropdownMenuItem
               key={entry.label}
               variant={entry.destructive ? "destructive" : "default"}
+              disabled={entry.disabled?.(row) ?? false}
               onSelect={() => entry.onSelect(row)}
             >
               <Icon />
