@@ -3,10 +3,10 @@ import { Navigate, Route, Routes } from "react-router";
 import { useAccounts } from "@/data/accounts";
 import { WelcomePage } from "@/screens/WelcomePage";
 import { showMainWindow } from "@/shell/host";
-import { DashboardHome, DashboardLayout, SettingsPage } from "./lazyScreens";
+import { DashboardHome, DashboardLayout, SettingsPage, WebhookEndpointsPage, WebhookEventsPage } from "./lazyScreens";
 
 // Record screens still to come; their addresses are valid and show nothing yet.
-const pendingScreens = ["products", "policies", "licenses", "machines", "users", "webhook-endpoints", "webhook-events"];
+const pendingScreens = ["products", "policies", "licenses", "machines", "users"];
 
 const loading = <div className="flex h-full items-center justify-center text-2xl">Loading...</div>;
 
@@ -52,6 +52,8 @@ export function AppRoutes() {
           {pendingScreens.map((path) => (
             <Route key={path} path={path} element={null} />
           ))}
+          <Route path="webhook-endpoints" element={<WebhookEndpointsPage />} />
+          <Route path="webhook-events" element={<WebhookEventsPage />} />
           <Route path="settings" element={<SettingsPage />} />
           <Route path="*" element={toHome} />
         </Route>

@@ -7,6 +7,14 @@ export const DashboardLayout = lazy(() => dashboardScreens().then((m) => ({ defa
 export const DashboardHome = lazy(() => dashboardScreens().then((m) => ({ default: m.DashboardHome })));
 export const SettingsPage = lazy(() => dashboardScreens().then((m) => ({ default: m.SettingsPage })));
 
+// Each record screen is a chunk of its own, fetched when its route is first shown.
+export const WebhookEndpointsPage = lazy(() =>
+  import("@/screens/webhook-endpoints/WebhookEndpointsPage").then((m) => ({ default: m.WebhookEndpointsPage })),
+);
+export const WebhookEventsPage = lazy(() =>
+  import("@/screens/webhook-events/WebhookEventsPage").then((m) => ({ default: m.WebhookEventsPage })),
+);
+
 /** The add-account form with its validation; fetched once the welcome card is up. */
 export const AddAccountDialog = lazy(() =>
   import("@/layout/AddAccountDialog").then((m) => ({ default: m.AddAccountDialog })),

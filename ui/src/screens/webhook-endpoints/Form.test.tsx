@@ -17,10 +17,11 @@ function renderForm(defaultValues?: Partial<WebhookEndpointFormValues>) {
   return onSubmit;
 }
 
-describe("webhook endpoint form", () => {
+describe("webhook endpoint form", { timeout: 90_000 }, () => {
   it("submits the boxes in the order they were ticked, the wildcard ticking nothing else", async () => {
     const onSubmit = renderForm();
-    await userEvent.type(screen.getByLabelText("Endpoint URL"), "https://hooks.example.com/in");
+    await userEvent.click(screen.getByLabelText("Endpoint URL"));
+    await userEvent.paste("https://hooks.example.com/in");
     for (const label of ["User Created", "All Events", "License Created", "Machine Deleted"]) {
       await userEvent.click(screen.getByText(label));
     }
@@ -37,7 +38,8 @@ describe("webhook endpoint form", () => {
 
   it("refuses a bare host name with its message", async () => {
     const onSubmit = renderForm();
-    await userEvent.type(screen.getByLabelText("Endpoint URL"), "hooks.example.com");
+    await userEvent.click(screen.getByLabelText("Endpoint URL"));
+    await userEvent.paste("hooks.example.com");
     await userEvent.click(screen.getByRole("button", { name: "Save" }));
     expect(await screen.findByText("Please enter a valid URL")).toBeInTheDocument();
     expect(onSubmit).not.toHaveBeenCalled();

@@ -1,39 +1,23 @@
-import { useAtomValue, useSetAtom } from "jotai";
-import { atomWithQuery } from "jotai-tanstack-query";
+import { useAtomValue } from "jotai";
 import { useCallback } from "react";
 import { toast } from "sonner";
 import type { WebhookEventResponse } from "@/bindings";
 import { activeAccountIdAtom } from "@/data/accounts";
 import { recordMutationAtom } from "@/data/mutation";
-import { queryKey } from "@/data/queryKeys";
-import { rpcClient, type QueryKeyName } from "@/data/rpcClient";
+import { recordQueryAtom, useRecordList } from "@/data/records";
+import type { QueryKeyName } from "@/data/rpcClient";
 import { createEntityDialogAtoms } from "@/lib/entityDialogAtoms";
+import { useDialogs } from "../kit";
 
 const LIST = "webhook_events.list_webhook_events";
 
 /** The active account's webhook events, fetched whole (no paging). */
-export const webhookEventsQueryAtom = atomWithQuery((get) => {
-  const account = get(activeAccountIdAtom);
-  return {
-    queryKey: queryKey(LIST, { account }),
-    queryFn: () => (account === null ? Promise.resolve([]) : rpcClient.query(LIST, null)),
-    enabled: account !== null,
-  };
-});
+export const webhookEventsQueryAtom = recordQueryAtom({ procedure: LIST });
 
 export function useWebhookEvents() {
-  const query = useAtomValue(webhookEventsQueryAtom);
+  const { rows, ...list } = useRecordList(webhookEventsQueryAtom);
   const accountId = useAtomValue(activeAccountIdAtom);
-  const webhookEvents = query.data ?? [];
-  return {
-    webhookEvents,
-    isLoading: query.isPending,
-    isInitialLoading: query.isPending && query.isFetching,
-    isFetching: query.isFetching,
-    error: query.error,
-    count: webhookEvents.length,
-    accountId,
-  };
+  return { webhookEvents: rows, ...list, accountId };
 }
 
 // A retried event changes its status at the service and a deleted one is gone: the list is
@@ -93,15 +77,11 @@ export function useWebhookEventActions() {
 export const webhookEventDialogAtoms = createEntityDialogAtoms<WebhookEventResponse>("webhook-events");
 
 export function useWebhookEventDialogs() {
-  const dialogState = useAtomValue(webhookEventDialogAtoms.dialogStateAtom);
-  const selectedWebhookEvent = useAtomValue(webhookEventDialogAtoms.selectedItemAtom);
-  const handleViewWebhookEvent = useSetAtom(webhookEventDialogAtoms.openViewDialogAtom);
-  const handleDeleteWebhookEvent = useSetAtom(webhookEventDialogAtoms.openDeleteDialogAtom);
-  const closeAllDialogs = useSetAtom(webhookEventDialogAtoms.closeAllDialogsAtom);
+  const { dialogState, selected, openView, openDelete, closeAll } = useDialogs(webhookEventDialogAtoms);
   return {
     dialogState,
-    selectedWebhookEvent,
-    handlers: { handleViewWebhookEvent, handleDeleteWebhookEvent },
-    closeAllDialogs,
+    selectedWebhookEvent: selected,
+    handlers: { handleViewWebhookEvent: openView, handleDeleteWebhookEvent: openDelete },
+    closeAllDialogs: closeAll,
   };
 }
