@@ -13,6 +13,7 @@ import {
   DetailField,
   DetailsDialog,
   FormDialog,
+  isWebAddress,
   pageMessage,
   TypedConfirmDialog,
 } from "../kit";
@@ -20,7 +21,6 @@ import { useWebhookEndpointMutations } from "./data";
 import {
   endpointConfirmationHost,
   localDateTime,
-  openableUrl,
   signatureAlgorithmLabel,
   subscriptionCountText,
   subscriptionLabel,
@@ -169,7 +169,7 @@ function DateField({ label, value }: { label: string; value: string }) {
 
 /** Web addresses go to the system browser through the shell's opener; nothing else is opened. */
 function OpenUrlButton({ url }: { url: string }) {
-  const href = openableUrl(url);
+  const href = isWebAddress(url) ? url : null;
   return (
     <Button
       variant="ghost"

@@ -1,10 +1,9 @@
 import { describe, expect, it } from "vitest";
+import { isWebAddress, matchesConfirmation } from "../kit";
 import {
-  confirmsHost,
   endpointConfirmationHost,
   localDate,
   localDateTime,
-  openableUrl,
   signatureAlgorithmLabel,
   subscriptionBadges,
   subscriptionCountText,
@@ -44,7 +43,7 @@ describe("endpoint confirmation host", () => {
     ["hooks.example", false],
     ["", false],
   ])("typing %j confirms: %s", (typed, confirms) => {
-    expect(confirmsHost(typed, endpointConfirmationHost("https://Hooks.Example.com:8443/x?q"))).toBe(confirms);
+    expect(matchesConfirmation(typed, endpointConfirmationHost("https://Hooks.Example.com:8443/x?q"))).toBe(confirms);
   });
 });
 
@@ -79,14 +78,14 @@ describe("endpoint texts", () => {
 
 describe("openable addresses", () => {
   it.each([
-    ["https://hooks.example.com/in", "https://hooks.example.com/in"],
-    ["HTTP://Example.com", "http://example.com/"],
-    ["javascript:alert(1)", null],
-    ["file:///etc/passwd", null],
-    ["mailto:ops@example.com", null],
-    ["data:text/html,<b>x</b>", null],
-    ["not a url", null],
-  ])("%s opens as %s", (url, opened) => expect(openableUrl(url)).toBe(opened));
+    ["https://hooks.example.com/in", true],
+    ["HTTP://Example.com", true],
+    ["javascript:alert(1)", false],
+    ["file:///etc/passwd", false],
+    ["mailto:ops@example.com", false],
+    ["data:text/html,<b>x</b>", false],
+    ["not a url", false],
+  ])("%s may be opened: %s", (url, opened) => expect(isWebAddress(url)).toBe(opened));
 });
 
 describe("endpoint dates", () => {

@@ -89,23 +89,8 @@ export function endpointConfirmationHost(url: string): string {
   return truncate(url, UNPARSED_HOST_LENGTH);
 }
 
-/** The typed text confirms when it equals the host, white space around either ignored. */
-export function confirmsHost(typed: string, host: string): boolean {
-  return typed.trim() === host.trim();
-}
-
 export function subscriptionCountText(count: number): string {
   return `${count} event${count === 1 ? "" : "s"}`;
-}
-
-/** The address the open button may hand to the system browser: web addresses only. */
-export function openableUrl(url: string): string | null {
-  try {
-    const parsed = new URL(url);
-    return parsed.protocol === "http:" || parsed.protocol === "https:" ? parsed.href : null;
-  } catch {
-    return null;
-  }
 }
 
 function asDate(value: string): Date | null {

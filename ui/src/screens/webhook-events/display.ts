@@ -2,6 +2,7 @@
 // and how a payload or a response body is shown. Texts from the service are only ever shown
 // as text or as a JSON tree, never interpreted as markup.
 import type { JsonValue } from "@/bindings";
+import { truncate } from "../webhook-endpoints/display";
 
 export type BadgeVariant = "default" | "secondary" | "destructive" | "outline";
 
@@ -30,7 +31,7 @@ export const ENDPOINT_CELL_LENGTH = 40;
 /** The endpoint cell: cut to 40 characters with "...", or a dash when empty. */
 export function endpointCellText(endpoint: string): string {
   if (endpoint === "") return "—";
-  return endpoint.length > ENDPOINT_CELL_LENGTH ? `${endpoint.slice(0, ENDPOINT_CELL_LENGTH)}...` : endpoint;
+  return truncate(endpoint, ENDPOINT_CELL_LENGTH);
 }
 
 /** The response code badge, or null for no answer yet (none or 0), shown as a dash. */
