@@ -68,6 +68,7 @@ step("the retried event's payload shows as a JSON tree", async () => {
   await tree.getByText('"evt-payload-7f3a"', { exact: true }).waitFor();
   await tree.getByText("data:", { exact: false }).first().waitFor();
   await dialog.getByText("Bad Gateway", { exact: true }).waitFor();
+  await tree.first().scrollIntoViewIfNeeded();
   await session.screenshot("payload-tree");
   await dialog.getByRole("button", { name: "Close" }).first().click();
   await dialog.waitFor({ state: "hidden" });
@@ -80,6 +81,7 @@ step("a payload and body that look like markup show as text and create no elemen
   assert.equal(await dialog.getByText(hostile, { exact: true }).count(), 2);
   assert.equal(await page.locator("img[src='x']").count(), 0);
   assert.equal(await dialog.getByRole("tree").count(), 0);
+  await dialog.getByText(hostile, { exact: true }).last().scrollIntoViewIfNeeded();
   await session.screenshot("payload-text");
   await dialog.getByRole("button", { name: "Close" }).first().click();
   await dialog.waitFor({ state: "hidden" });
