@@ -138,4 +138,22 @@ describe("webhook endpoints screen", { timeout: 90_000 }, () => {
     const calls = host().calls.filter((c) => c.cmd === "plugin:opener|open_url");
     expect(calls.map((c) => c.args.url)).toEqual(opened ? [opened] : []);
   });
+
+  it("a failed list shows the error view alone, and Try Again fetches the list again", async () => {
+    const user = userEvent.setup();
+    let refuse = true;
+    const { inputs } = renderScreen(<WebhookEndpointsPage />, {
+      "webhook_endpoint.list_webhook_endpoints": () => {
+        if (refuse) throw new NativeRefusal(401, "Failed to fetch webhook endpoints: invalid token");
+        return [endpoint("we-1")];
+      },
+    });
+    expect(await screen.findByText("Failed to load webhook endpoints")).toBeInTheDocument();
+    expect(screen.getByText("Failed to fetch webhook endpoints: invalid token")).toBeInTheDocument();
+    expect(screen.queryByRole("heading", { name: "Webhook Endpoints" })).toBeNull();
+    refuse = false;
+    await user.click(screen.getByRole("button", { name: "Try Again" }));
+    expect(await screen.findByText("we-1")).toBeInTheDocument();
+    expect(inputs("webhook_endpoint.list_webhook_endpoints")).toEqual([null, null]);
+  });
 });

@@ -171,4 +171,16 @@ describe("webhook events screen", { timeout: 90_000 }, () => {
     serve([]);
     expect(await screen.findByText("No webhook events found")).toBeInTheDocument();
   });
+
+  it("a failed list shows the error alert alone with the service's message", async () => {
+    renderScreen(<WebhookEventsPage />, {
+      "webhook_events.list_webhook_events": () => {
+        throw new NativeRefusal(500, "Failed to fetch webhook events: stand-in down");
+      },
+    });
+    expect(await screen.findByText("Error loading webhook events")).toBeInTheDocument();
+    expect(screen.getByText("Failed to fetch webhook events: stand-in down")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Try again" })).toBeInTheDocument();
+    expect(screen.queryByRole("heading", { name: "Webhook Events" })).toBeNull();
+  });
 });
