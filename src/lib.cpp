@@ -17,8 +17,10 @@
 #include "services/factory.hpp"
 #include "services/startup_update.hpp"
 #include "shell/dialog.hpp"
+#include "shell/fatal_error.hpp"
 #include "shell/opener.hpp"
 #include "shell/shell.hpp"
+#include "store/encrypted_store.hpp"
 #include "util/log.hpp"
 
 namespace quorvel_lib {
@@ -100,8 +102,10 @@ int run_with(platform::RuntimeEnvironment env, std::vector<app::Plugin> plugins,
         std::fputs("quorvel: building the application context failed\n", stderr);
         return 101;
     }
+    auto settings_file = env.data_dir / store::settings_file_name;
     if (auto r = shell::run(*ctx, builder, std::move(env)); !r) {
         std::fprintf(stderr, "quorvel: error while running the application: %s\n", r.error().message().c_str());
+        shell::show_fatal_error(r.error().full(), settings_file);
         return 1;
     }
     return 0;

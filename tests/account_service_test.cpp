@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/log_capture.hpp"
 #include "support/services_fixture.hpp"
 
@@ -122,16 +124,61 @@ TEST_F(AccountService_, UnreadableStoredAccountsAreNeverOverwrittenByAChange)
     EXPECT_EQ(on_disk()["accounts"], nlohmann::json::object());
 }
 
-TEST_F(AccountService_, AFailedWriteDuringASwitchKeepsThePreviousClientConfiguration)
+// settings.dat turned into a directory: every write fails (EISDIR) until it is healed.
+struct BlockedSettingsFile {
+    std::filesystem::path file;
+    explicit BlockedSettingsFile(std::filesystem::path f) : file(std::move(f))
+    {
+        std::filesystem::remove(file);
+        std::filesystem::create_directory(file);
+    }
+    void heal() { std::filesystem::remove(file); }
+};
+
+// A failed write leaves the console exactly as it was: the active account, every stored flag,
+// the configured client, and what the next successful write puts on disk.
+TEST_F(AccountService_, AFailedWriteLeavesMemoryTheActiveAccountAndTheClientAsTheyWere)
 {
-    (void)accounts->add_account(request("a", "ta")).value();
-    auto b = accounts->add_account(request("b", "tb")).value();
-    // The data directory turns into a file: no write can succeed any more.
-    std::filesystem::remove_all(file.parent_path());
-    quorvel_test::write_text(file.parent_path(), "not a directory");
-    auto switched = accounts->switch_account(b);
-    ASSERT_FALSE(switched);
-    EXPECT_EQ(client().token, "ta");
+    struct Case {
+        char const* operation;
+        std::function<bool(AccountService&, std::string const& a, std::string const& b)> run;
+    };
+    std::vector<Case> const cases = {
+        { "switch", [](AccountService& s, auto const&, auto const& b) { return bool(s.switch_account(b)); } },
+        { "add", [](AccountService& s, auto const&, auto const&) { return bool(s.add_account(request("c", "tc"))); } },
+        { "remove active", [](AccountService& s, auto const& a, auto const&) { return bool(s.remove_account(a)); } },
+        { "remove other", [](AccountService& s, auto const&, auto const& b) { return bool(s.remove_account(b)); } },
+        { "clear", [](AccountService& s, auto const&, auto const&) { return bool(s.clear_all_accounts()); } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.operation);
+        (void)accounts->clear_all_accounts().value();
+        auto a = accounts->add_account(request("a", "ta")).value();
+        auto b = accounts->add_account(request("b", "tb")).value();
+        auto disk_before = on_disk();
+        disk_before.erase("probe");
+
+        BlockedSettingsFile blocked(file);
+        ASSERT_FALSE(c.run(*accounts, a, b)) << "the write must fail";
+
+        auto active = accounts->get_active_account();
+        ASSERT_TRUE(active);
+        EXPECT_EQ(active->id, a);
+        EXPECT_TRUE(active->is_active);
+        auto listed = accounts->get_accounts();
+        ASSERT_EQ(listed.size(), 2u);
+        EXPECT_TRUE(listed[0].is_active) << "a";
+        EXPECT_FALSE(listed[1].is_active) << "b";
+        EXPECT_EQ(client().token, "ta");
+        EXPECT_EQ(client().account, "acct-ta");
+
+        // The next successful write carries nothing of the failed call.
+        blocked.heal();
+        ASSERT_TRUE(app.try_state<StoreService>()->set("probe", 1));
+        auto disk_after = on_disk();
+        disk_after.erase("probe");
+        EXPECT_EQ(disk_after, disk_before);
+    }
 }
 
 TEST_F(AccountService_, StartUpConfiguresTheClientFromTheStoredActiveAccount)

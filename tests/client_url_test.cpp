@@ -78,6 +78,20 @@ TEST(BuildUrl, AccountSegmentOnlyForTheExactPublicAddress)
     }
 }
 
+TEST(BuildUrl, AnAccountIdThatIsADotSegmentIsRefused)
+{
+    quorvel_test::PublicUrlScope public_url("https://api.example.test");
+    for (std::string account : { ".", ".." }) {
+        auto config = quorvel_test::ConfigScope::account("https://api.example.test", account, "t");
+        auto url = build_url(config, { "licenses" });
+        ASSERT_FALSE(url) << account;
+        EXPECT_EQ(url.error().kind, ServiceErrorKind::InvalidPathSegment);
+        EXPECT_NE(url.error().display().find('"' + account + "\" cannot name an account"), std::string::npos) << url.error().display();
+    }
+    auto self_hosted = quorvel_test::ConfigScope::account("https://self.example", "..", "t");
+    EXPECT_EQ(build_url(self_hosted, { "licenses" })->text(), "https://self.example/v1/licenses") << "no account segment, nothing to refuse";
+}
+
 TEST(BuildUrl, UnusableAddressesFailWithTheirKinds)
 {
     struct Case {

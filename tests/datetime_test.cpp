@@ -47,7 +47,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, Rfc3339Parsing,
         ParseCase { "2025-01-01T00:00:00.Z", std::nullopt },
         ParseCase { "2025-01-01T00:00:00+0200", std::nullopt },
         ParseCase { "2025-01-01T00:00:00Z ", std::nullopt },
-        ParseCase { "", std::nullopt }));
+        ParseCase { "", std::nullopt },
+        ParseCase { "0000-01-01T00:00:00Z", "0000-01-01T00:00:00+00:00" },
+        ParseCase { "0000-01-01T00:30:00-01:00", "0000-01-01T01:30:00+00:00" },
+        ParseCase { "9999-12-31T23:59:59.999999999Z", "9999-12-31T23:59:59.999999999+00:00" },
+        ParseCase { "9999-12-31T23:30:00+01:00", "9999-12-31T22:30:00+00:00" },
+        // Offsets that carry the instant out of the four-digit years.
+        ParseCase { "0000-01-01T00:30:00+01:00", std::nullopt },
+        ParseCase { "0000-01-01T00:00:00+00:01", std::nullopt },
+        ParseCase { "9999-12-31T23:30:00-01:00", std::nullopt },
+        ParseCase { "9999-12-31T23:59:59-00:01", std::nullopt }));
 
 TEST(Rfc3339Formatting, FractionWidthIsTheShortestExactOne)
 {
@@ -69,8 +78,10 @@ TEST(ParseDatetime, NoTextIsNoneAndBadTextIsA400WithoutEcho)
     ASSERT_TRUE(shifted && shifted->has_value());
     EXPECT_EQ(records::format_rfc3339(**shifted), "2025-12-31T21:59:59+00:00");
 
-    auto bad = api::parse_datetime(std::string("2025-12-31"));
-    ASSERT_FALSE(bad);
-    EXPECT_EQ(bad.error().numeric_code(), 400);
-    EXPECT_EQ(bad.error().message, "Invalid datetime format. Use RFC3339 format (e.g., '2025-12-31T23:59:59Z')");
+    for (std::string text : { "2025-12-31", "0000-01-01T00:30:00+01:00", "9999-12-31T23:30:00-01:00" }) {
+        auto bad = api::parse_datetime(text);
+        ASSERT_FALSE(bad) << text;
+        EXPECT_EQ(bad.error().numeric_code(), 400);
+        EXPECT_EQ(bad.error().message, "Invalid datetime format. Use RFC3339 format (e.g., '2025-12-31T23:59:59Z')");
+    }
 }

@@ -97,6 +97,8 @@ TEST(LicenseDocuments, MalformedDocumentsFailWhole)
         { single({ { "permissions", { 1 } } }), "invalid type: integer `1`, expected a string" },
         { single({ { "metadata", nullptr } }), "invalid type: null, expected a map" },
         { single({ { "expiry", "2025-12-31" } }), "input is not an RFC 3339 date and time" },
+        { single({ { "expiry", "0000-01-01T00:30:00+01:00" } }), "input is not an RFC 3339 date and time" },
+        { single({ { "expiry", "9999-12-31T23:59:59-00:01" } }), "input is not an RFC 3339 date and time" },
         { single(json::object(), { { "owner", { { "data", { { "type", "users" } } } } } }), "missing field `id`" },
         { single(json::object(), { { "owner", { { "data", json::array({ { { "id", "U" } } }) } } } }), "invalid type: map, expected a string" },
         { single({ { "uses", 1 } }, json::array({ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr })), "invalid length 6, expected struct LicenseRelationships with 5 elements" },

@@ -234,6 +234,8 @@ TEST_F(LicenseProcedures, RefusedInputsSendNothing)
         { "mutation", "create_license", json::array({ "P1", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr }), bad_input },
         { "mutation", "create_license", { { "policy", "P" }, { "expiry", "2025-12-31" } }, create_expiry },
         { "mutation", "create_license", { { "policy", "P" }, { "expiry", "" } }, create_expiry },
+        { "mutation", "create_license", { { "policy", "P" }, { "expiry", "0000-01-01T00:30:00+01:00" } }, create_expiry },
+        { "mutation", "create_license", { { "policy", "P" }, { "expiry", "9999-12-31T23:30:00-01:00" } }, create_expiry },
         { "mutation", "update_license", json::array({ "L1" }), bad_input },
         { "mutation", "update_license", json::array({ "L1", json::object(), 1 }), bad_input },
         { "mutation", "update_license", json::array({ 7, json::object() }), bad_input },
@@ -241,6 +243,7 @@ TEST_F(LicenseProcedures, RefusedInputsSendNothing)
         { "mutation", "update_license", { { "id", "L1" } }, bad_input },
         { "mutation", "update_license", json::array({ "L1", { { "expiry", "31/12/2025" } } }), update_expiry },
         { "mutation", "update_license", json::array({ "L1", { { "expiry", "" } } }), update_expiry },
+        { "mutation", "update_license", json::array({ "L1", { { "expiry", "0000-01-01T00:30:00+01:00" } } }), update_expiry },
     };
     for (auto const& c : cases) {
         auto r = call(c.method, c.key, c.input);
@@ -295,4 +298,21 @@ TEST(LicenseClientConfiguration, AddressAccountAndCredentialsComeFromTheSnapshot
         EXPECT_EQ(r.code, 500);
         EXPECT_EQ(r.message.rfind("Failed to fetch license: URL parse error: ", 0), 0u) << r.message;
     }
+}
+
+// The account id reaches the path on the public address: as a dot-segment it would name
+// another path once normalised, so the call stops before sending, as a record id does.
+TEST_F(LicenseProcedures, AnAccountIdThatIsADotSegmentIsRefusedBeforeSending)
+{
+    quorvel_test::PublicUrlScope public_url(service.url());
+    for (std::string account : { ".", ".." }) {
+        ConfigScope scope(ConfigScope::account(service.url(), account, "t"));
+        for (auto [key, context] : { std::pair { "license.list_licenses", "Failed to fetch licenses" },
+                 std::pair { "product.list_products", "Failed to fetch products" } }) {
+            auto r = quorvel_test::rpc(h, "query", key, nullptr);
+            EXPECT_EQ(r.code, 400) << key << " '" << account << "'";
+            EXPECT_EQ(r.message, std::string(context) + ": Invalid identifier: \"" + account + "\" cannot name an account");
+        }
+    }
+    EXPECT_EQ(service.count(), 0u);
 }

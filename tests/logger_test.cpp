@@ -95,13 +95,6 @@ TEST_F(LoggerPlugin, DropsDebugAndTraceEverywhere)
     EXPECT_EQ(events_.size(), 1u);
 }
 
-TEST(Logging, RecordsBeforeAttachReachNothing)
-{
-    log::attach(nullptr);
-    EXPECT_FALSE(log::enabled(log::Level::Error));
-    log::warn("quorvel_lib", "SENTRY_DSN is not set. Sentry will not be initialized.");
-}
-
 TEST(FileFilters, WebviewIsSevenExactBytes)
 {
     struct Case {

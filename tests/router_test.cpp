@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "api/routes.hpp"
 #include "support/rpc_harness.hpp"
@@ -92,19 +94,74 @@ TEST(Router, ConsoleRouterHoldsEveryProcedureInMergeOrder)
     }
     EXPECT_EQ(prefixes, (std::vector<std::string> { "product.", "policy.", "license.", "machine.", "user.", "service_info.", "settings.", "webhook_endpoint.", "webhook_events." }));
 
-    struct Case {
-        char const* key;
-        ProcedureKind kind;
-    } cases[] = {
-        { "license.suspend_license", ProcedureKind::Mutation },
-        { "license.get_license_machines", ProcedureKind::Query },
-        { "settings.test_current_configuration", ProcedureKind::Query },
-        { "webhook_events.retry_webhook_event", ProcedureKind::Mutation },
-        { "service_info.supports_product_code", ProcedureKind::Query },
+    // Every procedure the page may call, by its exact key and kind.
+    constexpr auto Q = ProcedureKind::Query;
+    constexpr auto M = ProcedureKind::Mutation;
+    std::pair<char const*, ProcedureKind> const procedures[] = {
+        { "product.list_products", Q },
+        { "product.get_product", Q },
+        { "product.create_product", M },
+        { "product.update_product", M },
+        { "product.delete_product", M },
+        { "policy.list_policies", Q },
+        { "policy.get_policy", Q },
+        { "policy.create_policy", M },
+        { "policy.update_policy", M },
+        { "policy.delete_policy", M },
+        { "license.list_licenses", Q },
+        { "license.get_license", Q },
+        { "license.create_license", M },
+        { "license.update_license", M },
+        { "license.delete_license", M },
+        { "license.suspend_license", M },
+        { "license.reinstate_license", M },
+        { "license.renew_license", M },
+        { "license.revoke_license", M },
+        { "license.get_license_machines", Q },
+        { "license.activate_machine", M },
+        { "license.deactivate_machine", M },
+        { "machine.list_machines", Q },
+        { "machine.get_machine", Q },
+        { "machine.create_machine", M },
+        { "machine.update_machine", M },
+        { "machine.deactivate_machine", M },
+        { "machine.reset_machine_heartbeat", M },
+        { "user.list_users", Q },
+        { "user.get_user", Q },
+        { "user.create_user", M },
+        { "user.update_user", M },
+        { "user.delete_user", M },
+        { "user.ban_user", M },
+        { "user.unban_user", M },
+        { "service_info.supports_product_code", Q },
+        { "service_info.get_service_info", Q },
+        { "settings.get_accounts", Q },
+        { "settings.get_active_account", Q },
+        { "settings.add_account", M },
+        { "settings.remove_account", M },
+        { "settings.switch_account", M },
+        { "settings.clear_all_accounts", M },
+        { "settings.test_current_configuration", Q },
+        { "webhook_endpoint.list_webhook_endpoints", Q },
+        { "webhook_endpoint.get_webhook_endpoint", Q },
+        { "webhook_endpoint.create_webhook_endpoint", M },
+        { "webhook_endpoint.update_webhook_endpoint", M },
+        { "webhook_endpoint.delete_webhook_endpoint", M },
+        { "webhook_events.list_webhook_events", Q },
+        { "webhook_events.get_webhook_event", Q },
+        { "webhook_events.retry_webhook_event", M },
+        { "webhook_events.delete_webhook_event", M },
     };
-    for (auto const& c : cases) {
-        EXPECT_NE(router.find(c.kind, c.key), nullptr) << c.key;
-        EXPECT_EQ(router.find(c.kind == ProcedureKind::Query ? ProcedureKind::Mutation : ProcedureKind::Query, c.key), nullptr) << c.key;
+    std::map<std::string, ProcedureKind> expected;
+    for (auto const& [key, kind] : procedures)
+        ASSERT_TRUE(expected.emplace(key, kind).second) << "listed twice: " << key;
+    std::map<std::string, ProcedureKind> registered;
+    for (auto const& [key, procedure] : all)
+        ASSERT_TRUE(registered.emplace(key, procedure->kind).second) << "registered twice: " << key;
+    EXPECT_EQ(registered, expected);
+    for (auto const& [key, kind] : procedures) {
+        EXPECT_NE(router.find(kind, key), nullptr) << key;
+        EXPECT_EQ(router.find(kind == Q ? M : Q, key), nullptr) << key;
     }
     EXPECT_EQ(router.find(ProcedureKind::Query, "webhook_event.get_webhook_event"), nullptr);
 }

@@ -38,3 +38,35 @@ TEST_F(StoreService_, ConcurrentSetsAllReachTheFile)
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(disk["k" + std::to_string(i)], i);
 }
+
+// A failed write puts every touched entry back, so memory and file keep agreeing.
+TEST_F(StoreService_, AFailedWriteLeavesEveryEntryAsItWas)
+{
+    auto store = app.try_state<StoreService>();
+    ASSERT_TRUE(store->set("kept", std::string("old")));
+    ASSERT_TRUE(store->set("gone", 1));
+    auto before = on_disk();
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+
+    auto set = store->set("kept", std::string("new"));
+    ASSERT_FALSE(set);
+    EXPECT_NE(set.error().message().find("Is a directory"), std::string::npos) << set.error().message();
+    EXPECT_FALSE(store->remove("gone"));
+    EXPECT_FALSE(store->apply({ { "kept", nlohmann::json("x") }, { "fresh", nlohmann::json(2) }, { "gone", std::nullopt } }));
+    EXPECT_EQ(store->get<std::string>("kept"), "old");
+    EXPECT_EQ(store->get<int>("gone"), 1);
+    EXPECT_FALSE(store->contains("fresh"));
+
+    std::filesystem::remove(file);
+    ASSERT_TRUE(store->remove("absent"));
+    EXPECT_EQ(on_disk(), before);
+}
+
+TEST_F(StoreService_, ChangesAppliedTogetherReachTheFileInOneWrite)
+{
+    auto store = app.try_state<StoreService>();
+    ASSERT_TRUE(store->set("old", 1));
+    ASSERT_TRUE(store->apply({ { "a", nlohmann::json("x") }, { "old", std::nullopt }, { "a", nlohmann::json("y") } }));
+    EXPECT_EQ(on_disk(), (nlohmann::json { { "a", "y" } }));
+}

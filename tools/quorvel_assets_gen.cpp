@@ -74,7 +74,12 @@ int main(int argc, char** argv)
     if (!fs::exists(dir / "index.html") && argc == 5)
         dir = argv[4];
     if (!fs::exists(dir / "index.html")) {
-        std::fprintf(stderr, "quorvel-assets-gen: no index.html in %s\n", dir.c_str());
+        // Without a fallback this is the page a program ships: say how to build it.
+        std::fprintf(stderr,
+            "quorvel-assets-gen: the page is not built: no index.html in %s\n"
+            "Build it first with `make build` in the source tree (or `npm ci && npm run build` in ui/), "
+            "then build again.\n",
+            dir.c_str());
         return 1;
     }
 

@@ -33,6 +33,8 @@ bool escaped_in_segment(unsigned char c)
     }
 }
 
+bool is_dot_segment(std::string_view segment) { return segment == "." || segment == ".."; }
+
 bool scheme_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }
 
 }
@@ -54,7 +56,7 @@ Result<void, ServiceError> check_path_segment(std::string_view segment)
 {
     if (segment.empty())
         return fail(ServiceError::with_text(ServiceErrorKind::InvalidPathSegment, "an identifier cannot be empty"));
-    if (segment == "." || segment == "..")
+    if (is_dot_segment(segment))
         return fail(ServiceError::with_text(ServiceErrorKind::InvalidPathSegment, fmt::format("\"{}\" cannot name a record", segment)));
     return {};
 }
@@ -188,6 +190,11 @@ Result<BaseUrl, ServiceError> build_url(ServiceClientConfig const& config, std::
     url.append_segment(config.api_prefix);
     // Byte for byte: a trailing slash or another spelling is a self-hosted address.
     if (config.api_url == public_api_url()) {
+        // The account id comes from the user's settings; as a dot-segment it would climb out of
+        // the account's path on any server or proxy that normalises paths.
+        if (is_dot_segment(config.account))
+            return fail(ServiceError::with_text(ServiceErrorKind::InvalidPathSegment,
+                fmt::format("\"{}\" cannot name an account", config.account)));
         url.append_segment("accounts");
         url.append_segment(config.account);
     }

@@ -52,7 +52,8 @@ struct BaseUrl {
 Result<BaseUrl, api::ServiceError> parse_base_url(std::string_view);
 
 // api_url, then api_prefix, then "accounts" and the account when api_url is exactly the public
-// address, then the segments (each refused when empty or a dot-segment, then encoded).
+// address (an account id that is a dot-segment is refused), then the segments (each refused
+// when empty or a dot-segment, then encoded).
 Result<BaseUrl, api::ServiceError> build_url(ServiceClientConfig const&, std::vector<std::string> const& segments);
 
 } // namespace quorvel_lib::client

@@ -134,6 +134,12 @@ std::optional<DateTime> parse_rfc3339(std::string_view text)
         return std::nullopt;
 
     std::int64_t seconds = days_from_civil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s - offset;
+    // The offset can carry the instant out of the four-digit years, where no RFC 3339 text
+    // names it: such a date is not one we can pass on or show.
+    static std::int64_t const first = days_from_civil(0, 1, 1) * 86400;
+    static std::int64_t const after_last = days_from_civil(10000, 1, 1) * 86400;
+    if (seconds < first || seconds >= after_last)
+        return std::nullopt;
     return DateTime { seconds, nanos };
 }
 

@@ -17,9 +17,10 @@ struct DateTime {
 };
 
 // Date, "T" (or "t", or a space), time, optional fraction, and an offset "Z" or "+hh:mm".
+// None also when the instant in UTC falls outside the years 0000 to 9999.
 std::optional<DateTime> parse_rfc3339(std::string_view);
 
-// UTC as "YYYY-MM-DDTHH:MM:SS[.fff|.ffffff|.fffffffff]+00:00": the fraction only when it is
+// For instants that parse_rfc3339 gives. UTC as "YYYY-MM-DDTHH:MM:SS[.fff|.ffffff|.fffffffff]+00:00": the fraction only when it is
 // not zero, in the shortest of 3, 6 or 9 digits that holds it exactly.
 std::string format_rfc3339(DateTime);
 

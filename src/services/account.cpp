@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/random.hpp"
+#include "records/record.hpp"
 #include "services/keygen.hpp"
 #include "services/store.hpp"
 #include "util/log.hpp"
@@ -104,12 +105,13 @@ Result<std::string> AccountService::add_account(AddAccountRequest const& request
     AccountConfig account { id, request.name, request.account_id, request.token, request.domain, std::nullopt, {}, false };
     // A stored active id that names no account counts as none, so such a store heals here.
     bool becomes_active = !active_id(accounts);
-    if (becomes_active) {
-        TRY(store_->set(active_key, id));
-        account.is_active = true;
-    }
+    account.is_active = becomes_active;
     accounts[id] = account;
-    TRY(store_->set(accounts_key, accounts));
+    std::vector<StoreService::Change> changes;
+    if (becomes_active)
+        changes.push_back({ active_key, records::write(id) });
+    changes.push_back({ accounts_key, records::write(accounts) });
+    TRY(store_->apply(std::move(changes)));
     if (becomes_active) {
         if (auto r = keygen_->configure_from_account(account); !r)
             log::warn(target, "Failed to configure keygen for new account: {}", r.error().message());
@@ -126,16 +128,20 @@ Result<bool> AccountService::remove_account(std::string const& id)
     auto active = store_->get<std::string>(active_key);
     bool removing_active = active && *active == id;
     std::optional<AccountConfig> elected;
+    std::vector<StoreService::Change> changes;
     if (removing_active && !accounts.empty()) {
         auto const& new_id = accounts.begin()->first;
-        TRY(store_->set(active_key, new_id));
         for (auto& [key, account] : accounts)
             account.is_active = key == new_id;
         elected = accounts.begin()->second;
+        changes.push_back({ active_key, records::write(new_id) });
     } else if (removing_active) {
-        TRY(store_->remove(active_key));
+        changes.push_back({ active_key, std::nullopt });
     }
-    TRY(store_->set(accounts_key, accounts));
+    changes.push_back({ accounts_key, records::write(accounts) });
+    // The active id and the accounts reach the file together or not at all, and the client
+    // follows only what the file holds.
+    TRY(store_->apply(std::move(changes)));
     if (elected)
         configure(*elected);
     else if (removing_active)
@@ -152,8 +158,7 @@ Result<bool> AccountService::switch_account(std::string const& id)
         return false;
     for (auto& [key, account] : accounts)
         account.is_active = key == id;
-    TRY(store_->set(active_key, id));
-    TRY(store_->set(accounts_key, accounts));
+    TRY(store_->apply({ { active_key, records::write(id) }, { accounts_key, records::write(accounts) } }));
     // Only now: a failed write leaves the client on the account the file still names.
     configure(it->second);
     return true;
@@ -162,8 +167,7 @@ Result<bool> AccountService::switch_account(std::string const& id)
 Result<void> AccountService::clear_all_accounts()
 {
     std::lock_guard lock(operations_);
-    TRY(store_->set(accounts_key, AccountMap {}));
-    TRY(store_->remove(active_key));
+    TRY(store_->apply({ { accounts_key, records::write(AccountMap {}) }, { active_key, std::nullopt } }));
     clear_client();
     return {};
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app.hpp"
 #include "store/encrypted_store.hpp"
@@ -32,20 +33,31 @@ public:
         return guarded_->store.contains(key);
     }
 
-    // Stores the value and writes the file. On a failed write the value stays in memory and
-    // reaches the file with the next successful write.
+    // One change of an entry: a value to store, or none to take the entry out.
+    struct Change {
+        std::string key;
+        std::optional<store::Json> value;
+    };
+
+    // Makes every change and writes the file once. When the write fails every entry is put
+    // back as it was, so memory never holds what the file does not: a later write cannot
+    // carry a change whose caller was told it failed.
+    Result<void> apply(std::vector<Change> changes);
+
+    // Stores the value and writes the file; on a failed write the old value stays.
     template<class T>
     Result<void> set(std::string const& key, T const& value)
     {
-        std::lock_guard lock(guarded_->mutex);
-        guarded_->store.set(key, value);
-        return guarded_->store.save();
+        return apply({ { key, records::write(value) } });
     }
 
-    // Takes the entry out and writes the file, also when the key was absent.
+    // Takes the entry out and writes the file, also when the key was absent; on a failed
+    // write the entry stays.
     Result<std::optional<store::Json>> remove(std::string const& key);
 
 private:
+    Result<void> apply_locked(std::vector<Change> changes);
+
     struct Guarded {
         explicit Guarded(store::EncryptedStore s) : store(std::move(s)) { }
         std::mutex mutex;

@@ -78,6 +78,22 @@ std::optional<Json> EncryptedStore::take(std::string const& key)
     return std::move(node.mapped());
 }
 
+std::optional<Json> EncryptedStore::peek(std::string const& key) const
+{
+    auto it = entries_.find(key);
+    if (it == entries_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void EncryptedStore::restore(std::string const& key, std::optional<Json> value)
+{
+    if (value)
+        entries_[key] = std::move(*value);
+    else
+        entries_.erase(key);
+}
+
 Result<void> EncryptedStore::save()
 {
     std::string plaintext;

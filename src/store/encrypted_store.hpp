@@ -52,6 +52,9 @@ public:
     void set(std::string const& key, T const& value) { entries_[key] = records::write(value); }
     // Takes the entry out (memory only), returning its value if it was there.
     std::optional<Json> take(std::string const& key);
+    // The entry's value as stored, or none; puts a value (or, for none, the absence) back.
+    std::optional<Json> peek(std::string const& key) const;
+    void restore(std::string const& key, std::optional<Json> value);
 
     Result<void> save();
     // Replaces every entry with the file's; on failure memory is unchanged.

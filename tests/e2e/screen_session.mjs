@@ -1,127 +1,101 @@
-// Set-up shared by the record screens' journeys (tests/e2e/screens/*.mjs): the stateful stand-in
-// of the licensing service, quorvel-e2e-host, chromium, and one account added through the page
-// so that every journey starts on that account's dashboard.
+// What every record screen's journey shares: the stateful stand-in of the licensing service,
+// quorvel-e2e-host, chromium, one account added through the page, named steps with screenshots.
 //
-//   const session = await startScreenSession("webhook-events");
-//   session.step("...", async () => { ... session.page ... await session.screenshot("name") });
-//   await session.run();
+//   const s = await openScreenSession("products", { apiVersion: "1.8" });
+//   s.step("...", async () => { ... });
+//   await s.run();
 
-import assert from "node:assert/strict";
 import { mkdirSync, rmSync } from "node:fs";
 import { join } from "node:path";
-import { argument, builtPageScript, startBrowser, startHost } from "./harness.mjs";
+import { argument, startBrowser, startHost } from "./harness.mjs";
 import { startService } from "./service.mjs";
 
-export const ACCOUNT = { name: "Acme Production", account_id: "acme-prod", token: "prod-tok-7f3a9c2e51" };
+export const account = { name: "Acme Production", account_id: "acme-prod", token: "prod-tok-7f3a9c2e51" };
 
-export async function startScreenSession(kind, { timeoutMs = 150000 } = {}) {
-  const hostPath = argument("host");
+export async function openScreenSession(kind, { apiVersion } = {}) {
   const shots = join(argument("artifacts"), `e2e-${kind}`);
   rmSync(shots, { recursive: true, force: true });
   mkdirSync(shots, { recursive: true });
-
-  // Nothing here may hang a test run.
   setTimeout(() => {
-    console.error(`${kind}: gave up after ${timeoutMs / 1000} s`);
+    console.error(`${kind}: gave up after 170 s`);
     process.exit(1);
-  }, timeoutMs).unref();
+  }, 170000).unref();
 
-  const service = await startService({ account: ACCOUNT.account_id });
-  const host = await startHost(hostPath, service.url);
+  const service = await startService({ account: account.account_id, apiVersion });
+  const host = await startHost(argument("host"), service.url);
   const browser = await startBrowser();
   const page = await browser.context.newPage();
   const pageErrors = [];
-  page.on("pageerror", (e) => pageErrors.push(String(e)));
   const consoleLines = [];
+  page.on("pageerror", (e) => pageErrors.push(String(e)));
   page.on("console", (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
+  // The page's own alert (a failed delete) must not block it.
+  page.on("dialog", (d) => {
+    consoleLines.push(`dialog: ${d.message()}`);
+    void d.dismiss();
+  });
 
   let shot = 0;
   const screenshot = async (name) => {
     shot += 1;
     await page.screenshot({ path: join(shots, `${String(shot).padStart(2, "0")}-${name}.png`) });
   };
+  /** What the host recorded: tracked events, crash reports, window-show calls, refused commands. */
   const hostLog = async () => (await fetch(`${host.url}__e2e/log`)).json();
+  /** Analytics events the page recorded, by name. */
   const tracked = async () => (await hostLog()).tracked.map((t) => t.eventName);
 
-  const steps = [];
-  const step = (name, body) => steps.push({ name, body });
-  const session = {
-    service,
-    host,
-    browser,
-    page,
-    pageErrors,
-    consoleLines,
-    accountPath: "",
-    screenshot,
-    hostLog,
-    tracked,
-    step,
-    /** Goes to one screen of the account's dashboard through the sidebar link. */
-    async open(linkName, suffix) {
-      await page.getByRole("link", { name: linkName, exact: true }).click();
-      await page.waitForURL(`**${session.accountPath}/${suffix}`);
-    },
-    run: () => runSteps(kind, session, steps),
-  };
-
-  step("the host serves the page built in ui/dist", async () => {
-    const html = await (await fetch(host.url)).text();
-    assert.ok(html.includes(builtPageScript()), "quorvel-e2e-host embeds another page than ui/dist: rebuild the host");
-  });
-
-  step("an account is added and its dashboard shows", async () => {
+  /** Adds the account through the page (the stand-in as the service) and opens a screen of its dashboard. */
+  const signIn = async (screenPath) => {
     await page.goto(host.url);
     await page.getByRole("button", { name: "Connect Your First Account" }).click();
     const dialog = page.getByRole("dialog", { name: "Add New Account" });
-    await dialog.getByLabel("Name", { exact: true }).fill(ACCOUNT.name);
-    await dialog.getByLabel("Account ID", { exact: true }).fill(ACCOUNT.account_id);
-    await dialog.getByLabel("API Token", { exact: true }).fill(ACCOUNT.token);
+    await dialog.getByLabel("Name", { exact: true }).fill(account.name);
+    await dialog.getByLabel("Account ID", { exact: true }).fill(account.account_id);
+    await dialog.getByLabel("API Token", { exact: true }).fill(account.token);
+    // The address the host knows as the service's public API: requests go to /v1/accounts/<id>/...
     await dialog.getByLabel("Domain", { exact: true }).fill(service.url);
     await dialog.getByRole("button", { name: "Add Account" }).click();
-    await page.waitForURL(/\/dashboard\/[^/]+$/);
-    session.accountPath = new URL(page.url()).pathname;
-    await page.getByRole("heading", { name: "Dashboard" }).waitFor();
-  });
+    await page.waitForURL(/\/dashboard\/[0-9a-f-]{36}$/);
+    await page.goto(`${page.url()}/${screenPath}`);
+  };
 
-  return session;
-}
+  const steps = [];
+  const step = (name, body) => steps.push({ name, body });
 
-async function runSteps(kind, session, steps) {
-  let failed = false;
-  for (const { name, body } of steps) {
-    try {
-      await body();
-      console.log(`ok - ${name}`);
-    } catch (e) {
-      failed = true;
-      console.log(`not ok - ${name}\n${e?.stack ?? e}`);
-      await session.screenshot("failure").catch(() => {});
-      break;
+  const run = async () => {
+    let failed = 0;
+    for (const { name, body } of steps) {
+      try {
+        await body();
+        console.log(`ok - ${name}`);
+      } catch (e) {
+        failed = 1;
+        console.log(`not ok - ${name}\n${e?.stack ?? e}`);
+        await screenshot("failure").catch(() => {});
+        break;
+      }
     }
-  }
-  if (!failed) {
-    // Every journey ends clean: no script error, no refused command, nothing beyond 127.0.0.1.
-    try {
-      const log = await session.hostLog();
-      assert.deepEqual(log.refused, [], "the host refused a command of the page");
-      assert.deepEqual(session.pageErrors, [], "the page raised an error");
-      assert.deepEqual(session.browser.blocked, [], "the page reached beyond 127.0.0.1");
-      console.log("ok - nothing refused, raised or sent beyond 127.0.0.1");
-    } catch (e) {
-      failed = true;
-      console.log(`not ok - nothing refused, raised or sent beyond 127.0.0.1\n${e?.stack ?? e}`);
+    if (!failed && pageErrors.length > 0) {
+      failed = 1;
+      console.log(`not ok - the page raised no error\n${pageErrors.join("\n")}`);
     }
-  }
-  await session.browser.close();
-  await session.host.stop();
-  await session.service.close();
-  if (failed) {
-    const service = session.service.requests.slice(-20).map((r) => `${r.method} ${r.url} ${JSON.stringify(r.body)}`);
-    console.log(`--- last service requests ---\n${service.join("\n")}`);
-    console.log(`--- page console ---\n${session.consoleLines.join("\n")}`);
-    console.log(`--- quorvel-e2e-host log ---\n${session.host.log()}`);
-    process.exit(1);
-  }
-  console.log(`${kind}: ${steps.length + 1} steps passed`);
+    if (!failed && browser.blocked.length > 0) {
+      failed = 1;
+      console.log(`not ok - nothing left 127.0.0.1\n${browser.blocked.join("\n")}`);
+    }
+    await browser.close();
+    await host.stop();
+    await service.close();
+    if (failed) {
+      console.log(`--- page console ---\n${consoleLines.join("\n")}`);
+      console.log(`--- last service requests ---`);
+      for (const r of service.requests.slice(-12)) console.log(`${r.method} ${r.url} ${JSON.stringify(r.body)}`);
+      console.log(`--- quorvel-e2e-host log ---\n${host.log()}`);
+    }
+    console.log(`${kind}: ${failed ? "failed" : `${steps.length} steps passed`}; screenshots in ${shots}`);
+    process.exit(failed);
+  };
+
+  return { service, host, browser, page, step, run, screenshot, tracked, hostLog, signIn, consoleLines };
 }

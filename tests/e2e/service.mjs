@@ -11,7 +11,7 @@
 // Every request is recorded raw (method, path with query, parsed body) so a journey can assert what
 // reached the service, and chosen requests can be refused with a JSON:API error.
 //
-//   const service = await startService({ account: "acme-prod" });
+//   const service = await startService({ account: "acme-prod", apiVersion: "1.8" });
 //   const product = service.add("products", { attributes: { name: "Pro" } });
 //   service.refuse({ method: "POST", path: /\/licenses\/[^/]+\/actions\/suspend$/, status: 422, detail: "..." });
 
@@ -88,7 +88,7 @@ function jsonApiError(status, detail, code) {
   return { errors: [{ title, detail, code: code ?? (status === 404 ? "NOT_FOUND" : "INVALID") }] };
 }
 
-export async function startService({ account = "acme-prod" } = {}) {
+export async function startService({ account = "acme-prod", apiVersion } = {}) {
   const stores = new Map(); // account -> type -> resources, newest last
   const requests = [];
   const refusals = [];
@@ -164,7 +164,10 @@ export async function startService({ account = "acme-prod" } = {}) {
   }
 
   function answer(res, status, body) {
-    res.writeHead(status, { "Content-Type": "application/vnd.api+json" });
+    // The version header tells the console which features the service has (product codes from 1.8).
+    const headers = { "Content-Type": "application/vnd.api+json" };
+    if (apiVersion) headers["Keygen-Version"] = apiVersion;
+    res.writeHead(status, headers);
     res.end(body === undefined ? "" : JSON.stringify(body));
   }
 

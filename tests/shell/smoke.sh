@@ -95,4 +95,31 @@ cp "$log" "$artifacts/shell-smoke.log"
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 pid=
-echo "smoke: window hidden until the page asked, RPC answered, screenshot $shot"
+
+# A settings file that cannot be decrypted (one copied from another machine): start-up stops.
+# A desktop user gets a dialog with the reason and the file's path; once it is closed the
+# process ends non-zero and the file is as it was. Without a display, standard error alone.
+here=$(cd "$(dirname "$0")" && pwd)
+settings=$HOME/.local/share/studio.halvenby.quorvel/settings.dat
+mkdir -p "$(dirname "$settings")"
+printf '{"nonce":"AAAAAAAAAAAAAAAA","ciphertext":"%s"}' "$(head -c 48 /dev/urandom | base64 -w0)" > "$settings"
+before=$(sha256sum "$settings")
+report=$(dbus-run-session -- /usr/bin/python3 "$here/fatal_dialog.py" "$console" 2>/dev/null | tail -1)
+field() { /usr/bin/python3 -c 'import json,sys; v=json.loads(sys.argv[1])[sys.argv[2]]; print("\n".join(v) if isinstance(v, list) else v)' "$report" "$1"; }
+[[ -n $report ]] || fail "no report from the dialog watcher"
+texts=$(field texts)
+[[ -n $texts ]] || fail "no dialog appeared for the undecryptable settings file: $report"
+grep -qF "Quorvel could not start" <<<"$texts" || fail "the dialog lacks its title text: $texts"
+grep -qF "Failed to decrypt data" <<<"$texts" || fail "the dialog lacks the error text: $texts"
+grep -qF "$settings" <<<"$texts" || fail "the dialog lacks the settings file's path: $texts"
+[[ $(field status) != 0 ]] || fail "the console ended with status 0 after a failed start-up"
+grep -qF "error while running the application" <<<"$(field stderr)" || fail "nothing on standard error: $report"
+[[ $(sha256sum "$settings") == "$before" ]] || fail "the settings file was changed"
+
+status=0
+headless=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$console" 2>&1 >/dev/null) || status=$?
+[[ $status != 0 && $status != 124 ]] || fail "a headless start ended with status $status"
+grep -qF "error while running the application" <<<"$headless" || fail "a headless start said nothing on standard error"
+[[ $(sha256sum "$settings") == "$before" ]] || fail "the settings file was changed"
+
+echo "smoke: window hidden until the page asked, RPC answered, screenshot $shot; a failed start-up shows its dialog"

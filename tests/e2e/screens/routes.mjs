@@ -5,7 +5,8 @@
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { sourceDir } from "../harness.mjs";
-import { startScreenSession } from "../screen_session.mjs";
+import assert from "node:assert/strict";
+import { openScreenSession } from "../screen_session.mjs";
 
 // Route segment, sidebar link, page heading and the folder of the screen in ui/src/screens.
 const routes = [
@@ -19,17 +20,25 @@ const routes = [
   { suffix: "settings", link: "Settings", heading: "Settings", folder: "settings" },
 ];
 
-const session = await startScreenSession("routes");
+const session = await openScreenSession("routes");
 const { page, step } = session;
+let accountPath = "";
 
 // A screen whose folder is not in this tree yet has nothing to show; it is named, not hidden.
 const built = routes.filter((r) => existsSync(join(sourceDir, "ui/src/screens", r.folder)));
 const missing = routes.filter((r) => !built.includes(r));
 if (missing.length > 0) console.log(`# not built here yet: ${missing.map((r) => r.suffix).join(", ")}`);
 
+step("an account is added and its dashboard shows", async () => {
+  await session.signIn("");
+  await page.getByRole("heading", { name: "Dashboard" }).waitFor();
+  accountPath = new URL(page.url()).pathname.replace(/\/$/, "");
+});
+
 for (const route of built) {
   step(`the sidebar's "${route.link}" shows the ${route.heading} screen`, async () => {
-    await session.open(route.link, route.suffix);
+    await page.getByRole("link", { name: route.link, exact: true }).click();
+    await page.waitForURL(`**${accountPath}/${route.suffix}`);
     await page.getByRole("heading", { level: 1, name: route.heading, exact: true }).waitFor();
     await session.screenshot(route.suffix);
   });
@@ -37,14 +46,18 @@ for (const route of built) {
 
 step("each screen's address, loaded afresh, shows that screen", async () => {
   for (const route of built) {
-    await page.goto(new URL(`${session.accountPath}/${route.suffix}`, session.host.url).href);
+    await page.goto(new URL(`${accountPath}/${route.suffix}`, session.host.url).href);
     await page.getByRole("heading", { level: 1, name: route.heading, exact: true }).waitFor();
   }
 });
 
 step("the dashboard's own address shows the dashboard", async () => {
-  await page.goto(new URL(session.accountPath, session.host.url).href);
+  await page.goto(new URL(accountPath, session.host.url).href);
   await page.getByRole("heading", { name: "Dashboard" }).waitFor();
+});
+
+step("the host refused no command of the page", async () => {
+  assert.deepEqual((await session.hostLog()).refused, []);
 });
 
 await session.run();

@@ -3,9 +3,9 @@
 //   node tests/e2e/screens/webhook-endpoints.mjs --host PATH/quorvel-e2e-host --artifacts DIR
 
 import assert from "node:assert/strict";
-import { startScreenSession } from "../screen_session.mjs";
+import { openScreenSession } from "../screen_session.mjs";
 
-const session = await startScreenSession("webhook-endpoints");
+const session = await openScreenSession("webhook-endpoints");
 const { page, service, step } = session;
 const url = "https://Hooks.Example.COM:8443/keygen/in?source=quorvel";
 const ticked = ["User Created", "All Events", "License Created", "Machine Deleted", "User Banned"];
@@ -13,7 +13,7 @@ const sentOrder = ["user.created", "*", "license.created", "machine.deleted", "u
 const row = () => page.getByRole("row").filter({ hasText: "Hooks.Example.COM" });
 
 step("the endpoints screen opens empty", async () => {
-  await session.open("Endpoints", "webhook-endpoints");
+  await session.signIn("webhook-endpoints");
   await page.getByRole("heading", { level: 1, name: "Webhook Endpoints" }).waitFor();
   await page.getByText("No webhook endpoints found").waitFor();
   await session.screenshot("empty");
@@ -72,6 +72,10 @@ step("the endpoint is deleted only once its lower-case host is typed", async () 
   assert.deepEqual(service.all("webhook-endpoints"), []);
   assert.ok((await session.tracked()).includes("Webhook Endpoint Deleted"));
   await session.screenshot("deleted");
+});
+
+step("the host refused no command of the page", async () => {
+  assert.deepEqual((await session.hostLog()).refused, []);
 });
 
 await session.run();

@@ -3,9 +3,9 @@
 //   node tests/e2e/screens/webhook-events.mjs --host PATH/quorvel-e2e-host --artifacts DIR
 
 import assert from "node:assert/strict";
-import { startScreenSession } from "../screen_session.mjs";
+import { openScreenSession } from "../screen_session.mjs";
 
-const session = await startScreenSession("webhook-events");
+const session = await openScreenSession("webhook-events");
 const { page, service, step } = session;
 const hostile = "<img src=x onerror=alert(1)>";
 const endpoint = "https://hooks.example.com/keygen/in";
@@ -28,11 +28,6 @@ const doomed = service.add("webhook-events", {
 });
 
 const row = (id) => page.getByRole("row").filter({ hasText: id });
-const dialogs = [];
-page.on("dialog", (d) => {
-  dialogs.push(d.message());
-  void d.dismiss();
-});
 
 async function choose(id, item) {
   await row(id).getByRole("button", { name: "Open menu" }).click();
@@ -40,7 +35,7 @@ async function choose(id, item) {
 }
 
 step("the events screen lists the account's deliveries", async () => {
-  await session.open("Events", "webhook-events");
+  await session.signIn("webhook-events");
   await page.getByRole("heading", { level: 1, name: "Webhook Events" }).waitFor();
   for (const e of [failed, markup, doomed]) await row(e.id).waitFor();
   await row(failed.id).getByText("Failed", { exact: true }).waitFor();
@@ -85,7 +80,7 @@ step("a payload and body that look like markup show as text and create no elemen
   await session.screenshot("payload-text");
   await dialog.getByRole("button", { name: "Close" }).first().click();
   await dialog.waitFor({ state: "hidden" });
-  assert.deepEqual(dialogs, [], "the page raised an alert");
+  assert.ok(!session.consoleLines.some((line) => line.startsWith("dialog:")), "the page raised an alert");
 });
 
 step("a deleted event disappears from the list", async () => {
@@ -99,6 +94,10 @@ step("a deleted event disappears from the list", async () => {
   assert.equal(service.get("webhook-events", doomed.id), null);
   assert.ok((await session.tracked()).includes("Webhook Event Deleted"));
   await session.screenshot("deleted");
+});
+
+step("the host refused no command of the page", async () => {
+  assert.deepEqual((await session.hostLog()).refused, []);
 });
 
 await session.run();

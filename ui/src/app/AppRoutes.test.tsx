@@ -74,6 +74,22 @@ describe("routes and start-up", () => {
     expect(link).toHaveAttribute("data-active", "false");
   });
 
+  it.each([
+    ["its own title bar", undefined, ""],
+    ["a title bar over the page", "overlay", "pt-14"],
+  ])("keeps the sidebar's top strip clear only for %s", async (_name, titleBar, padding) => {
+    if (titleBar) document.documentElement.dataset.titleBar = titleBar;
+    try {
+      serveAccounts(host(), [ada], "id-ada");
+      renderAt("/dashboard/id-ada");
+      const header = (await screen.findByRole("combobox")).closest("[data-sidebar=header]");
+      expect(header).not.toBeNull();
+      expect(header!.classList.contains("pt-14")).toBe(padding === "pt-14");
+    } finally {
+      delete document.documentElement.dataset.titleBar;
+    }
+  });
+
   it("activates the first stored account exactly once when none is active", async () => {
     const { requests } = serveAccounts(host(), [bob, ada], null);
     renderAt("/");
@@ -152,6 +168,8 @@ describe("adding an account", () => {
     expect(await screen.findByText("Failed to add account")).toBeInTheDocument();
     expect(screen.getByRole("dialog", { name: "Add New Account" })).toBeInTheDocument();
     expect(within(dialog).getByLabelText("Name")).toHaveValue("Ada");
+    // The console line carries the native reason, not the class name of the failure.
+    expect(console.error).toHaveBeenCalledWith("Failed to add account:", "RpcError 500: disk full");
   });
 });
 
@@ -167,6 +185,51 @@ describe("settings page", () => {
     expect(await screen.findByText("Welcome to your Keygen management dashboard.")).toBeInTheDocument();
     expect(state.accounts.map((a) => a.id)).toEqual(["id-ada"]);
     expect(path).toBe("/dashboard/id-ada");
+  });
+
+  it("keeps the settings screen, sidebar included, while the active account catches up with the list", async () => {
+    let release = () => {};
+    const held = new Promise<void>((resolve) => {
+      release = resolve;
+    });
+    const served = serveAccounts(host(), [ada, bob], "id-bob", {
+      "settings.get_active_account": async () => {
+        // After the removal the active account answers late, so the list is ahead of it.
+        if (served.state.accounts.length < 2) await held;
+        return served.state.accounts.find((a) => a.id === served.state.activeId) ?? null;
+      },
+    });
+    const visited: string[] = [];
+    function PathRecorder() {
+      const now = useLocation().pathname;
+      if (visited[visited.length - 1] !== now) visited.push(now);
+      return null;
+    }
+    render(
+      <MemoryRouter initialEntries={["/dashboard/id-bob/settings"]}>
+        <App />
+        <PathRecorder />
+      </MemoryRouter>,
+    );
+    await userEvent.click(await screen.findByRole("button", { name: "Delete Account" }));
+    await userEvent.click(within(await screen.findByRole("alertdialog")).getByRole("button", { name: "Delete Account" }));
+    const listReads = () => served.requests.filter((r) => r.params.path === "settings.get_accounts").length;
+    await vi.waitFor(() => expect(listReads()).toBe(2));
+    await act(async () => {});
+
+    expect(screen.queryByText("Loading...")).toBeNull();
+    expect(screen.getByText("Account Information")).toBeInTheDocument();
+    expect(screen.getByRole("link", { name: "Licenses" })).toBeInTheDocument();
+    expect(visited[visited.length - 1]).toBe("/dashboard/id-bob/settings");
+
+    await act(async () => release());
+    expect(await screen.findByText("Welcome to your Keygen management dashboard.")).toBeInTheDocument();
+    expect(screen.queryByText("Loading...")).toBeNull();
+    // One way only: once the page has left the removed account it never returns to it.
+    const left = visited.indexOf("/");
+    expect(left).toBeGreaterThan(0);
+    expect(visited.slice(left).some((p) => p.includes("id-bob"))).toBe(false);
+    expect(visited[visited.length - 1]).toBe("/dashboard/id-ada");
   });
 
   it("shows permissions four at a time with a toggle", async () => {

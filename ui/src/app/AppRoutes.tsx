@@ -1,14 +1,29 @@
-import { Suspense, useEffect } from "react";
+import { Suspense, useEffect, useRef } from "react";
 import { Navigate, Route, Routes } from "react-router";
+import type { AccountConfig } from "@/bindings";
+import { accountsAgree } from "@/data/accountAgreement";
 import { useAccounts } from "@/data/accounts";
 import { WelcomePage } from "@/screens/WelcomePage";
 import { showMainWindow } from "@/shell/host";
-import { DashboardHome, DashboardLayout, SettingsPage, WebhookEndpointsPage, WebhookEventsPage } from "./lazyScreens";
+import {
+  DashboardHome,
+  DashboardLayout,
+  PoliciesPage,
+  ProductsPage,
+  SettingsPage,
+  WebhookEndpointsPage,
+  WebhookEventsPage,
+} from "./lazyScreens";
 
 // Record screens still to come; their addresses are valid and show nothing yet.
-const pendingScreens = ["products", "policies", "licenses", "machines", "users"];
+const pendingScreens = ["licenses", "machines", "users"];
 
 const loading = <div className="flex h-full items-center justify-center text-2xl">Loading...</div>;
+
+interface AgreedAccounts {
+  hasAccounts: boolean;
+  activeAccount: AccountConfig | null;
+}
 
 let windowShown = false;
 
@@ -25,13 +40,15 @@ export function AppRoutes() {
 
   useEffect(showWindowOnce, []);
 
-  // While the list and the active account refresh after a change they can disagree (the
-  // active one already removed from the list); routing on that pair would bounce between "/"
-  // and the removed account's dashboard. Wait for both.
-  const inconsistent = activeAccount !== null && !accounts.some((a) => a.id === activeAccount.id);
-  if (isLoading || inconsistent) return loading;
+  // Routes follow the last account state in which the list and the active account agreed:
+  // while they disagree after a change the current screen stays, and the loading view is
+  // only ever the first one.
+  const agreed = useRef<AgreedAccounts | null>(null);
+  if (!isLoading && accountsAgree(accounts, activeAccount)) agreed.current = { hasAccounts, activeAccount };
+  if (!agreed.current) return loading;
+  const { activeAccount: active } = agreed.current;
 
-  if (!hasAccounts || !activeAccount) {
+  if (!agreed.current.hasAccounts || !active) {
     return (
       <Routes>
         <Route path="/" element={<WelcomePage />} />
@@ -40,7 +57,7 @@ export function AppRoutes() {
     );
   }
 
-  const home = `/dashboard/${activeAccount.id}`;
+  const home = `/dashboard/${active.id}`;
   const toHome = <Navigate to={home} replace />;
   return (
     <Suspense fallback={loading}>
@@ -49,6 +66,8 @@ export function AppRoutes() {
         <Route path="/dashboard" element={toHome} />
         <Route path="/dashboard/:account" element={<DashboardLayout />}>
           <Route index element={<DashboardHome />} />
+          <Route path="products" element={<ProductsPage />} />
+          <Route path="policies" element={<PoliciesPage />} />
           {pendingScreens.map((path) => (
             <Route key={path} path={path} element={null} />
           ))}

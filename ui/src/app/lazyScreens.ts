@@ -7,14 +7,6 @@ export const DashboardLayout = lazy(() => dashboardScreens().then((m) => ({ defa
 export const DashboardHome = lazy(() => dashboardScreens().then((m) => ({ default: m.DashboardHome })));
 export const SettingsPage = lazy(() => dashboardScreens().then((m) => ({ default: m.SettingsPage })));
 
-// Each record screen is a chunk of its own, fetched when its route is first shown.
-export const WebhookEndpointsPage = lazy(() =>
-  import("@/screens/webhook-endpoints/WebhookEndpointsPage").then((m) => ({ default: m.WebhookEndpointsPage })),
-);
-export const WebhookEventsPage = lazy(() =>
-  import("@/screens/webhook-events/WebhookEventsPage").then((m) => ({ default: m.WebhookEventsPage })),
-);
-
 /** The add-account form with its validation; fetched once the welcome card is up. */
 export const AddAccountDialog = lazy(() =>
   import("@/layout/AddAccountDialog").then((m) => ({ default: m.AddAccountDialog })),
@@ -22,3 +14,9 @@ export const AddAccountDialog = lazy(() =>
 
 /** Toasts only ever follow a user's action, long after this has arrived. */
 export const Toaster = lazy(() => import("@/kit/sonner").then((m) => ({ default: m.Toaster })));
+
+// Each record screen is a chunk of its own, fetched the first time its route is opened.
+export const ProductsPage = lazy(() => import("@/screens/products/ProductsPage"));
+export const PoliciesPage = lazy(() => import("@/screens/policies/PoliciesPage"));
+export const WebhookEndpointsPage = lazy(() => import("@/screens/webhook-endpoints/WebhookEndpointsPage"));
+export const WebhookEventsPage = lazy(() => import("@/screens/webhook-events/WebhookEventsPage"));

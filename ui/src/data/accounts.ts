@@ -5,6 +5,7 @@ import type { AccountConfig } from "@/bindings";
 import { recordMutationAtom } from "./mutation";
 import { queryKey } from "./queryKeys";
 import { rpcClient } from "./rpcClient";
+import { forConsole } from "./rpcError";
 
 /** The licensing service's public API address: the default of a new account. */
 export const PUBLIC_API_URL = "https://api.keygen.sh";
@@ -77,7 +78,7 @@ export function useAccounts() {
 
   useEffect(() => {
     if (hasAccounts && !activeAccount && !isLoading && settled) {
-      autoSelect().catch((failure: unknown) => console.error("Failed to auto-select account:", failure));
+      autoSelect().catch((failure: unknown) => console.error("Failed to auto-select account:", forConsole(failure)));
     }
   }, [hasAccounts, activeAccount, isLoading, settled, autoSelect]);
 

@@ -1,9 +1,9 @@
 import { sentry } from "@/shell/host";
-import { isRpcError } from "./rpcError";
+import { forConsole, isRpcError } from "./rpcError";
 
 /** Writes a failed change to the console and hands it to the crash reporter. */
 export function reportMutationFailure(text: string, failure: unknown): void {
-  console.error(text, failure);
+  console.error(text, forConsole(failure));
   sentry()?.captureException(failure);
 }
 

@@ -63,7 +63,7 @@ describe("record mutations", () => {
     expect(failure).toBeInstanceOf(RpcError);
     expect(requests).toHaveLength(1);
     expect(tracked()).toEqual([]);
-    expect(consoleError).toHaveBeenCalledWith("Account switch failed:", failure);
+    expect(consoleError).toHaveBeenCalledWith("Account switch failed:", "RpcError 404: Account with id 'a1' not found");
     expect(captureException).toHaveBeenCalledWith(failure);
     unmount();
   });

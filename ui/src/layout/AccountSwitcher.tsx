@@ -2,6 +2,7 @@ import { CheckIcon, ChevronsUpDownIcon, PlusIcon } from "lucide-react";
 import { useState } from "react";
 import { matchPath, useLocation, useNavigate } from "react-router";
 import { useAccounts } from "@/data/accounts";
+import { forConsole } from "@/data/rpcError";
 import { Avatar, AvatarFallback } from "@/kit/avatar";
 import { Button } from "@/kit/button";
 import {
@@ -36,7 +37,7 @@ export function AccountSwitcher() {
       await switchAccount.mutateAsync({ account_id: id });
       navigate(switchedPath(pathname, id));
     } catch (failure) {
-      console.error("Failed to switch account:", failure);
+      console.error("Failed to switch account:", forConsole(failure));
     }
   };
 

@@ -5,6 +5,7 @@ import { toast } from "sonner";
 import { z } from "zod";
 import { PUBLIC_API_URL, useAccounts } from "@/data/accounts";
 import { failureText } from "@/data/failures";
+import { forConsole } from "@/data/rpcError";
 import { Button } from "@/kit/button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/kit/dialog";
 import { Form, FormControl, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
@@ -55,7 +56,7 @@ export function AddAccountDialog({ open, onOpenChange }: { open: boolean; onOpen
       toast.success("Account added successfully");
       setTimeout(() => navigate("/dashboard"), 100);
     } catch (failure) {
-      console.error("Failed to add account:", failure);
+      console.error("Failed to add account:", forConsole(failure));
       toast.error(failureText(failure, "Failed to add account"));
     }
   };

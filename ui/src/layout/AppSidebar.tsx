@@ -41,6 +41,11 @@ const navigation: { label: string; items: NavItem[] }[] = [
   { label: "Account", items: [{ title: "Settings", suffix: "/settings", icon: SettingsIcon }] },
 ];
 
+/** A shell that draws its title bar over the page marks the page's root element so. */
+function titleBarOverlaysPage(): boolean {
+  return document.documentElement.dataset.titleBar === "overlay";
+}
+
 export function AppSidebar() {
   const { pathname } = useLocation();
   const { account } = useParams();
@@ -48,8 +53,9 @@ export function AppSidebar() {
 
   return (
     <Sidebar collapsible="icon">
-      {/* The window's title bar lies over this strip: it is where the window is dragged. */}
-      <SidebarHeader className="pt-14" data-quorvel-drag-region>
+      {/* Where the window's title bar lies over the page, this strip keeps clear of it and is
+          where the window is dragged; a window with its own title bar needs no strip. */}
+      <SidebarHeader className={titleBarOverlaysPage() ? "pt-14" : undefined} data-quorvel-drag-region>
         <AccountSwitcher />
       </SidebarHeader>
       <SidebarContent>

@@ -1,13 +1,15 @@
 import { Navigate, Outlet, useParams } from "react-router";
+import { accountsAgree } from "@/data/accountAgreement";
 import { useAccounts } from "@/data/accounts";
 import { SidebarInset, SidebarProvider } from "@/kit/sidebar";
 import { AppSidebar } from "./AppSidebar";
 
 export function DashboardLayout() {
-  const { accounts } = useAccounts();
+  const { accounts, activeAccount } = useAccounts();
   const { account } = useParams();
 
-  if (!accounts.some((a) => a.id === account)) return <Navigate to="/" replace />;
+  // A removed account's pages stay until the active account has moved on too.
+  if (accountsAgree(accounts, activeAccount) && !accounts.some((a) => a.id === account)) return <Navigate to="/" replace />;
 
   return (
     <SidebarProvider className="h-full">

@@ -10,6 +10,7 @@ export class NativeRefusal {
   ) {}
 }
 
+/** An answer, or a promise of one for an answer that the test holds back. */
 export type ProcedureHandler = (input: unknown) => unknown;
 
 export function serveRpc(host: FakeHost, procedures: Record<string, ProcedureHandler>): RpcRequest[] {
@@ -20,11 +21,11 @@ export function serveRpc(host: FakeHost, procedures: Record<string, ProcedureHan
     const request = args.payload as RpcRequest;
     requests.push(request);
     const handler = procedures[request.params.path];
-    queueMicrotask(() => {
+    queueMicrotask(async () => {
       let result;
       try {
         if (!handler) throw new NativeRefusal(404, "the requested operation is not supported by this server");
-        result = { type: "response", data: handler(request.params.input) ?? null };
+        result = { type: "response", data: (await handler(request.params.input)) ?? null };
       } catch (refusal) {
         const r = refusal as NativeRefusal;
         result = { type: "error", data: { code: r.code, message: r.message, data: null } };

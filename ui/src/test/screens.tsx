@@ -8,6 +8,7 @@ import type { ReactNode } from "react";
 import { MemoryRouter } from "react-router";
 import { vi } from "vitest";
 import { createQueryClient } from "@/data/queryClient";
+import { queryKey } from "@/data/queryKeys";
 import { SidebarProvider } from "@/kit/sidebar";
 import { Toaster } from "@/kit/sonner";
 import type { FakeHost } from "@/shell/fakeHost";
@@ -28,8 +29,12 @@ export interface ScreenOptions {
 }
 
 export function renderScreen(ui: ReactNode, procedures: Record<string, ProcedureHandler>, options: ScreenOptions = {}) {
-  const { requests } = serveAccounts(host(), [account("acc-1", "Main")], "acc-1", procedures);
+  const main = account("acc-1", "Main", { is_active: true });
+  const { requests } = serveAccounts(host(), [main], "acc-1", procedures);
   const client = createQueryClient();
+  // The dashboard shows a screen only once the active account is known, as here.
+  client.setQueryData(queryKey("settings.get_accounts"), [main]);
+  client.setQueryData(queryKey("settings.get_active_account"), main);
   if (!options.retry) {
     const defaults = client.getDefaultOptions();
     client.setDefaultOptions({ ...defaults, queries: { ...defaults.queries, retry: false } });

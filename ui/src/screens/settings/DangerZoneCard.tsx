@@ -5,6 +5,7 @@ import { toast } from "sonner";
 import type { AccountConfig } from "@/bindings";
 import { useAccounts } from "@/data/accounts";
 import { failureText } from "@/data/failures";
+import { forConsole } from "@/data/rpcError";
 import {
   AlertDialog,
   AlertDialogAction,
@@ -31,7 +32,7 @@ export function DangerZoneCard({ account }: { account: AccountConfig }) {
       toast.success("Account deleted successfully");
       navigate("/");
     } catch (failure) {
-      console.error("Failed to delete account:", failure);
+      console.error("Failed to delete account:", forConsole(failure));
       toast.error(failureText(failure, "Failed to delete account"));
     }
   };

@@ -131,3 +131,5 @@ export function WebhookEndpointsPage() {
     </ListPage>
   );
 }
+
+export default WebhookEndpointsPage;

@@ -107,3 +107,5 @@ export function WebhookEventsPage() {
     </ListPage>
   );
 }
+
+export default WebhookEventsPage;

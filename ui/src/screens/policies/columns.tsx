@@ -1,0 +1,85 @@
+import type { ColumnDef } from "@tanstack/react-table";
+import { CopyIcon, EyeIcon, SquarePenIcon, TrashIcon } from "lucide-react";
+import type { PolicyResponse } from "@/bindings";
+import { useProducts } from "@/screens/products/data";
+import { ActivityCell, copyQuietly, menuColumn, sortable, type RowMenuEntry } from "@/screens/kit";
+import { AttributeBadges } from "./dialogs";
+import {
+  authenticationStrategyLabel,
+  expirationStrategyLabel,
+  formatMachineLimit,
+  formatPolicyDuration,
+  productName,
+} from "./display";
+
+export interface PolicyRowHandlers {
+  onViewPolicy: (policy: PolicyResponse) => void;
+  onEditPolicy: (policy: PolicyResponse) => void;
+  onDeletePolicy: (policy: PolicyResponse) => void;
+}
+
+export function policyMenu(handlers: PolicyRowHandlers): RowMenuEntry<PolicyResponse>[] {
+  return [
+    { label: "Copy Policy ID", icon: CopyIcon, onSelect: (p) => copyQuietly(p.id, "Failed to copy policy ID:") },
+    "separator",
+    { label: "View Details", icon: EyeIcon, onSelect: handlers.onViewPolicy },
+    { label: "Edit Policy", icon: SquarePenIcon, onSelect: handlers.onEditPolicy },
+    "separator",
+    { label: "Delete Policy", icon: TrashIcon, onSelect: handlers.onDeletePolicy, destructive: true },
+  ];
+}
+
+/** The product's name from the plain product list, looked up as the list arrives. */
+function ProductName({ productId }: { productId: string | null }) {
+  const { products } = useProducts();
+  return <span className="text-muted-foreground text-xs">{productName(productId, products)}</span>;
+}
+
+export function policyColumns(handlers: PolicyRowHandlers): ColumnDef<PolicyResponse, unknown>[] {
+  return [
+    {
+      accessorKey: "name",
+      header: sortable("Name"),
+      cell: ({ row }) => (
+        <div className="flex flex-col">
+          <span className="font-medium">{row.original.name}</span>
+          <ProductName productId={row.original.product_id} />
+        </div>
+      ),
+    },
+    {
+      id: "attributes",
+      header: "Attributes",
+      enableSorting: false,
+      cell: ({ row }) => <AttributeBadges policy={row.original} />,
+    },
+    {
+      accessorKey: "duration",
+      header: sortable("Duration"),
+      cell: ({ row }) => formatPolicyDuration(row.original.duration),
+    },
+    {
+      accessorKey: "authentication_strategy",
+      header: sortable("Authentication"),
+      cell: ({ row }) => (
+        <span className="font-medium">{authenticationStrategyLabel(row.original.authentication_strategy)}</span>
+      ),
+    },
+    {
+      accessorKey: "expiration_strategy",
+      header: sortable("Expiration"),
+      cell: ({ row }) => expirationStrategyLabel(row.original.expiration_strategy),
+    },
+    {
+      accessorKey: "max_machines",
+      header: sortable("Machine Limit"),
+      cell: ({ row }) => formatMachineLimit(row.original.max_machines),
+    },
+    {
+      accessorKey: "updated",
+      header: sortable("Activity"),
+      cell: ({ row }) => <ActivityCell created={row.original.created} updated={row.original.updated} />,
+    },
+    menuColumn(policyMenu(handlers)) as ColumnDef<PolicyResponse, unknown>,
+  ];
+}

@@ -1,0 +1,151 @@
+// The policy data every screen shares: the filter record (with its product filter), the plain
+// and the paged list, the three mutations and the dialog state.
+import { atom, useAtom, useAtomValue } from "jotai";
+import { useCallback } from "react";
+import type { ListPoliciesRequestDto, PolicyResponse, UpdatePolicyRequestDto } from "@/bindings";
+import { recordMutationAtom } from "@/data/mutation";
+import {
+  endlessListAtom,
+  filtersAtom,
+  idAndUpdates,
+  recordQueryAtom,
+  useEndlessList,
+  useFilters,
+  useRecordList,
+} from "@/data/records";
+import { createEntityDialogAtoms } from "@/lib/entityDialogAtoms";
+import { useDialogs } from "@/screens/kit";
+
+export const defaultPolicyFilters: ListPoliciesRequestDto = {
+  limit: 20,
+  page_size: null,
+  page_number: null,
+  product_id: null,
+};
+
+export const policyFiltersAtom = filtersAtom(defaultPolicyFilters);
+
+/** The product filter alone; writing it keeps the paging members. */
+export const policyProductFilterAtom = atom(
+  (get) => get(policyFiltersAtom).product_id || null,
+  (get, set, productId: string | null) => {
+    const current = get(policyFiltersAtom);
+    set(policyFiltersAtom, {
+      limit: current.limit ?? 20,
+      page_size: current.page_size ?? null,
+      page_number: current.page_number ?? null,
+      product_id: productId,
+    });
+  },
+);
+
+export const policiesQueryAtom = recordQueryAtom({
+  procedure: "policy.list_policies",
+  params: (get) => get(policyFiltersAtom),
+  placeholder: "empty-list",
+});
+
+export const infinitePoliciesQueryAtom = endlessListAtom({
+  procedure: "policy.list_policies",
+  filtersAtom: policyFiltersAtom,
+  pageSize: (filters) => filters.limit,
+  pageInput: (filters, page_number, size) => ({
+    limit: size,
+    page_size: size,
+    page_number,
+    product_id: filters.product_id ?? null,
+  }),
+});
+
+const policyLists = ["policy.list_policies"] as const;
+
+export const createPolicyMutationAtom = recordMutationAtom({
+  procedure: "policy.create_policy",
+  event: "Policy Created",
+  failureText: "Policy creation failed:",
+  lists: [...policyLists],
+});
+
+export const updatePolicyMutationAtom = recordMutationAtom({
+  procedure: "policy.update_policy",
+  event: "Policy Updated",
+  failureText: "Policy update failed:",
+  lists: [...policyLists],
+  input: idAndUpdates<UpdatePolicyRequestDto>,
+});
+
+export const deletePolicyMutationAtom = recordMutationAtom({
+  procedure: "policy.delete_policy",
+  event: "Policy Deleted",
+  failureText: "Policy deletion failed:",
+  lists: [...policyLists],
+});
+
+export const policyDialogAtoms = createEntityDialogAtoms<PolicyResponse>("policies");
+
+function usePolicyMutations() {
+  return {
+    createPolicy: useAtomValue(createPolicyMutationAtom),
+    updatePolicy: useAtomValue(updatePolicyMutationAtom),
+    deletePolicy: useAtomValue(deletePolicyMutationAtom),
+  };
+}
+
+/** The plain list (the first 20 under the filter), which the licence screens read. */
+export function usePolicies() {
+  const list = useRecordList(policiesQueryAtom);
+  const [selectedProductId, setSelectedProductId] = useAtom(policyProductFilterAtom);
+  return {
+    policies: list.rows,
+    policiesCount: list.count,
+    isLoading: list.isLoading,
+    isInitialLoading: list.isInitialLoading,
+    isFetching: list.isFetching,
+    error: list.error,
+    ...usePolicyMutations(),
+    selectedProductId,
+    setSelectedProductId,
+  };
+}
+
+export function useInfinitePolicies() {
+  const list = useEndlessList(infinitePoliciesQueryAtom);
+  const { filters, updateFilters, clearFilters } = useFilters(policyFiltersAtom, defaultPolicyFilters);
+  const setProductFilter = useCallback(
+    (product_id: string | null) => updateFilters({ product_id }),
+    [updateFilters],
+  );
+  return {
+    policies: list.rows,
+    policiesCount: list.count,
+    isLoading: list.isLoading,
+    isInitialLoading: list.isInitialLoading,
+    isFetching: list.isFetching,
+    isFetchingNextPage: list.isFetchingNextPage,
+    hasNextPage: list.hasNextPage,
+    error: list.error,
+    fetchNextPage: list.fetchNextPage,
+    filters,
+    updateFilters,
+    clearFilters,
+    setProductFilter,
+    selectedProductId: filters.product_id ?? null,
+    ...usePolicyMutations(),
+  };
+}
+
+export function usePolicyDialogs() {
+  const d = useDialogs(policyDialogAtoms);
+  return {
+    dialogState: d.dialogState,
+    selectedPolicy: d.selected,
+    handlers: {
+      handleCreatePolicy: d.openCreate,
+      handleViewPolicy: d.openView,
+      handleEditPolicy: d.openEdit,
+      handleDeletePolicy: d.openDelete,
+      closeAllDialogs: d.closeAll,
+    },
+    onOpenChange: d.onOpenChange,
+  };
+}

@@ -1,0 +1,402 @@
+import { ChevronDownIcon, ChevronUpIcon } from "lucide-react";
+import { useState, type ReactNode } from "react";
+import { toast } from "sonner";
+import type { PolicyResponse } from "@/bindings";
+import { Badge } from "@/kit/badge";
+import { Button } from "@/kit/button";
+import { cn } from "@/kit/cn";
+import {
+  carriedMessage,
+  CopyableValue,
+  DetailField,
+  DetailsDialog,
+  FormDialog,
+  formatDateTime,
+  hasMembers,
+  JsonBlock,
+  pageMessage,
+  TypedConfirmDialog,
+} from "@/screens/kit";
+import { useProducts } from "@/screens/products/data";
+import { usePolicies } from "./data";
+import {
+  authenticationStrategyLabel,
+  capitalizeWords,
+  expirationStrategyLabel,
+  formatMachineLimit,
+  formatPolicyDuration,
+  policyAttributeBadges,
+  productName,
+} from "./display";
+import { POLICY_FORM_ID, PolicyForm } from "./Form";
+import { toCreatePolicyRequest, toUpdatePolicyRequest } from "./requests";
+import type { PolicyFormValues } from "./schema";
+
+interface DialogProps {
+  isOpen: boolean;
+  onOpenChange: (open: boolean) => void;
+}
+
+const formDialogWidth = "max-w-2xl";
+
+export function CreatePolicyDialog({ isOpen, onOpenChange }: DialogProps) {
+  const { createPolicy } = usePolicies();
+  const [error, setError] = useState<string | null>(null);
+
+  const close = (open: boolean) => {
+    if (!open) setError(null);
+    onOpenChange(open);
+  };
+
+  const submit = async (values: PolicyFormValues) => {
+    setError(null);
+    if (!values.product_id) {
+      setError("Please select a product.");
+      return;
+    }
+    try {
+      const policy = await createPolicy.mutateAsync(toCreatePolicyRequest(values));
+      toast.success(`Policy "${policy.name}" created successfully!`);
+      close(false);
+    } catch (failure) {
+      console.error("Failed to create policy:", failure);
+      setError(carriedMessage(failure, "Failed to create policy"));
+    }
+  };
+
+  return (
+    <FormDialog
+      open={isOpen}
+      onOpenChange={close}
+      title="Create New Policy"
+      description="Add a new license policy to your account."
+      formId={POLICY_FORM_ID}
+      submitLabel="Create Policy"
+      pendingLabel="Creating..."
+      isPending={createPolicy.isPending}
+      error={error}
+      className={formDialogWidth}
+    >
+      <PolicyForm mode="create" onSubmit={submit} />
+    </FormDialog>
+  );
+}
+
+export function EditPolicyDialog({ isOpen, onOpenChange, policy }: DialogProps & { policy: PolicyResponse | null }) {
+  const { updatePolicy } = usePolicies();
+  const [submitting, setSubmitting] = useState(false);
+  if (!policy) return null;
+
+  const submit = async (values: PolicyFormValues) => {
+    setSubmitting(true);
+    try {
+      await updatePolicy.mutateAsync({ id: policy.id, updates: toUpdatePolicyRequest(values) });
+      toast.success("Policy updated successfully");
+      onOpenChange(false);
+    } catch (failure) {
+      toast.error(pageMessage(failure, "Failed to update policy"));
+    } finally {
+      setSubmitting(false);
+    }
+  };
+
+  return (
+    <FormDialog
+      open={isOpen}
+      onOpenChange={onOpenChange}
+      title="Edit Policy"
+      description={`Modify the settings and restrictions for "${policy.name}".`}
+      formId={POLICY_FORM_ID}
+      submitLabel="Update Policy"
+      pendingLabel="Updating..."
+      isPending={submitting}
+      className={formDialogWidth}
+    >
+      <PolicyForm mode="edit" initialData={policy} onSubmit={submit} />
+    </FormDialog>
+  );
+}
+
+export function DeletePolicyDialog({ isOpen, onOpenChange, policy }: DialogProps & { policy: PolicyResponse | null }) {
+  const { deletePolicy } = usePolicies();
+  const { products } = useProducts();
+  const [deleting, setDeleting] = useState(false);
+  if (!policy) return null;
+
+  const confirm = async () => {
+    setDeleting(true);
+    try {
+      await deletePolicy.mutateAsync(policy.id);
+      toast.success("Policy deleted successfully");
+      onOpenChange(false);
+    } catch (failure) {
+      toast.error(pageMessage(failure, "Failed to delete policy"));
+    } finally {
+      setDeleting(false);
+    }
+  };
+
+  return (
+    <TypedConfirmDialog
+      open={isOpen}
+      onOpenChange={onOpenChange}
+      title="Delete Policy"
+      description="This action will permanently delete the policy and cannot be undone."
+      details={[
+        { label: "Policy Name", value: policy.name },
+        { label: "Product", value: productName(policy.product_id, products) },
+        { label: "Policy ID", value: policy.id, mono: true },
+      ]}
+      warning="All licenses using this policy may be affected. This action cannot be undone."
+      name={policy.name}
+      placeholder="Enter policy name"
+      confirmLabel="Yes, Delete Policy"
+      pendingLabel="Deleting Policy..."
+      isPending={deleting}
+      onConfirm={confirm}
+    />
+  );
+}
+
+/** A number member counts as set when neither null nor 0; a text when neither null nor empty. */
+const isSet = (value: number | string | null | undefined) => value !== null && value !== undefined && value !== 0 && value !== "";
+
+export function AttributeBadges({ policy }: { policy: PolicyResponse }) {
+  return (
+    <div className="flex flex-wrap gap-1">
+      {policyAttributeBadges(policy).map((badge) => (
+        <Badge key={badge.label} variant={badge.variant} className={cn("text-xs", badge.variant === "destructive" && "text-white")}>
+          {badge.label}
+        </Badge>
+      ))}
+    </div>
+  );
+}
+
+function Value({ label, children, mono }: { label: string; children: ReactNode; mono?: boolean }) {
+  return (
+    <div>
+      <div className="text-muted-foreground text-xs">{label}</div>
+      <div className={cn("text-sm", mono && "font-mono")}>{children}</div>
+    </div>
+  );
+}
+
+function Group({ title, columns, children }: { title: string; columns: 2 | 3 | 4; children: ReactNode }) {
+  const grid = { 2: "grid-cols-2", 3: "grid-cols-3", 4: "grid-cols-4" }[columns];
+  return (
+    <div className="space-y-2">
+      <h4 className="text-sm font-medium">{title}</h4>
+      <div className={cn("grid gap-3", grid)}>{children}</div>
+    </div>
+  );
+}
+
+function AdvancedSettings({ policy }: { policy: PolicyResponse }) {
+  const limits = [policy.max_processes, policy.max_cores, policy.max_uses, policy.max_users];
+  const uniqueness: [string, string | null][] = [
+    ["Machine Uniqueness", policy.machine_uniqueness_strategy],
+    ["Component Uniqueness", policy.component_uniqueness_strategy],
+    ["Machine Matching", policy.machine_matching_strategy],
+    ["Component Matching", policy.component_matching_strategy],
+  ];
+  const strategies: [string, string | null][] = [
+    ["Overage Strategy", policy.overage_strategy],
+    ["Transfer Strategy", policy.transfer_strategy],
+  ];
+  const leasing: [string, string | null][] = [
+    ["Machine Leasing", policy.machine_leasing_strategy],
+    ["Process Leasing", policy.process_leasing_strategy],
+  ];
+  const bases: [string, string | null][] = [
+    ["Expiration", policy.expiration_basis],
+    ["Renewal", policy.renewal_basis],
+    ["Heartbeat", policy.heartbeat_basis],
+  ];
+  const anySet = (pairs: [string, string | null][]) => pairs.some(([, v]) => isSet(v));
+  const shown = (pairs: [string, string | null][]) => pairs.filter(([, v]) => isSet(v)) as [string, string][];
+  return (
+    <div className="space-y-4">
+      {limits.some(isSet) && (
+        <Group title="Resource Limits" columns={4}>
+          {(["Processes", "Cores", "Uses", "Users"] as const).map((label, i) => (
+            <Value key={label} label={label}>
+              {isSet(limits[i]) ? limits[i] : "Unlimited"}
+            </Value>
+          ))}
+        </Group>
+      )}
+      {anySet(uniqueness) && (
+        <Group title="Uniqueness & Matching" columns={2}>
+          {shown(uniqueness).map(([label, value]) => (
+            <Value key={label} label={label}>
+              {value}
+            </Value>
+          ))}
+        </Group>
+      )}
+      {anySet(strategies) && (
+        <Group title="Strategy Settings" columns={2}>
+          {shown(strategies).map(([label, value]) => (
+            <Value key={label} label={label}>
+              <Badge variant="outline" className="font-normal">
+                {value}
+              </Badge>
+            </Value>
+          ))}
+        </Group>
+      )}
+      {anySet(leasing) && (
+        <Group title="Leasing Strategies" columns={2}>
+          {shown(leasing).map(([label, value]) => (
+            <Value key={label} label={label}>
+              {value}
+            </Value>
+          ))}
+        </Group>
+      )}
+      {anySet(bases) && (
+        <Group title="Timing Basis" columns={3}>
+          {shown(bases).map(([label, value]) => (
+            <Value key={label} label={label} mono>
+              {value}
+            </Value>
+          ))}
+        </Group>
+      )}
+      {policy.use_pool && (
+        <div className="space-y-2">
+          <h4 className="text-sm font-medium">Pool Settings</h4>
+          <div className="flex items-center gap-2">
+            <Badge className="text-xs">Pool Enabled</Badge>
+            {isSet(policy.max_licenses) && <span className="text-sm">Max {policy.max_licenses} licenses</span>}
+          </div>
+        </div>
+      )}
+      {policy.require_heartbeat && (
+        <div className="space-y-2">
+          <h4 className="text-sm font-medium">Heartbeat Configuration</h4>
+          <Badge className="text-xs">Heartbeat Required</Badge>
+          <div className="grid grid-cols-2 gap-3">
+            {isSet(policy.heartbeat_duration) && (
+              <Value label="Duration">
+                {formatPolicyDuration(policy.heartbeat_duration)}{" "}
+                <span className="text-muted-foreground text-xs">({policy.heartbeat_duration}s)</span>
+              </Value>
+            )}
+            {isSet(policy.heartbeat_cull_strategy) && (
+              <Value label="Cull Strategy" mono>
+                {policy.heartbeat_cull_strategy}
+              </Value>
+            )}
+            {isSet(policy.heartbeat_resurrection_strategy) && (
+              <Value label="Resurrection" mono>
+                {policy.heartbeat_resurrection_strategy}
+              </Value>
+            )}
+          </div>
+        </div>
+      )}
+      {policy.require_check_in && (
+        <div className="space-y-2">
+          <h4 className="text-sm font-medium">Check-in Configuration</h4>
+          <Badge className="text-xs">Check-in Required</Badge>
+          <div className="grid grid-cols-2 gap-3">
+            {isSet(policy.check_in_interval) && (
+              <Value label="Interval">{capitalizeWords(policy.check_in_interval ?? "")}</Value>
+            )}
+            {isSet(policy.check_in_interval_count) && <Value label="Count">{policy.check_in_interval_count}</Value>}
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}
+
+export function PolicyDetailsDialog({ isOpen, onOpenChange, policy }: DialogProps & { policy: PolicyResponse | null }) {
+  const { products } = useProducts();
+  const [advanced, setAdvanced] = useState(false);
+  if (!policy) return null;
+  const toggle = (
+    <Button variant="ghost" size="sm" className="h-6 px-2 text-xs" onClick={() => setAdvanced(!advanced)}>
+      {advanced ? (
+        <>
+          Hide <ChevronUpIcon className="size-3" />
+        </>
+      ) : (
+        <>
+          Show <ChevronDownIcon className="size-3" />
+        </>
+      )}
+    </Button>
+  );
+  return (
+    <DetailsDialog
+      open={isOpen}
+      onOpenChange={(open) => {
+        if (!open) setAdvanced(false);
+        onOpenChange(open);
+      }}
+      title="Policy Details"
+      description="View detailed information about this policy."
+      className="max-w-2xl"
+    >
+      <DetailField label="Policy Name">
+        <p className="text-sm font-medium">{policy.name}</p>
+      </DetailField>
+      <DetailField label="Product">
+        <Badge variant="secondary">{productName(policy.product_id, products)}</Badge>
+      </DetailField>
+      <DetailField label="Policy ID">
+        <CopyableValue
+          value={policy.id}
+          successText="Policy ID copied to clipboard"
+          failureText="Failed to copy Policy ID"
+          label="Copy Policy ID"
+        />
+      </DetailField>
+      <div className="grid grid-cols-2 gap-4">
+        <DetailField label="Duration">
+          {isSet(policy.duration) ? (
+            <div className="flex items-center gap-2">
+              <Badge variant="outline">{formatPolicyDuration(policy.duration)}</Badge>
+              <span className="text-muted-foreground text-xs">({policy.duration} seconds)</span>
+            </div>
+          ) : (
+            <p className="text-sm">Unlimited</p>
+          )}
+        </DetailField>
+        <DetailField label="Max Machines">
+          <p className="text-sm">{formatMachineLimit(policy.max_machines)}</p>
+        </DetailField>
+      </div>
+      <div className="grid grid-cols-2 gap-4">
+        <DetailField label="Expiration Strategy">
+          <Badge variant="outline">{expirationStrategyLabel(policy.expiration_strategy)}</Badge>
+        </DetailField>
+        <DetailField label="Authentication Strategy">
+          <Badge variant="outline">{authenticationStrategyLabel(policy.authentication_strategy)}</Badge>
+        </DetailField>
+      </div>
+      <DetailField label="Policy Attributes">
+        <AttributeBadges policy={policy} />
+      </DetailField>
+      <DetailField label="Advanced Settings" action={toggle}>
+        {advanced && <AdvancedSettings policy={policy} />}
+      </DetailField>
+      {hasMembers(policy.metadata) && (
+        <DetailField label="Metadata">
+          <JsonBlock value={policy.metadata} />
+        </DetailField>
+      )}
+      <div className="grid grid-cols-2 gap-4">
+        <DetailField label="Created">
+          <p className="text-sm">{formatDateTime(policy.created)}</p>
+        </DetailField>
+        <DetailField label="Last Updated">
+          <p className="text-sm">{formatDateTime(policy.updated)}</p>
+        </DetailField>
+      </div>
+    </DetailsDialog>
+  );
+}

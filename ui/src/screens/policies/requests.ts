@@ -1,0 +1,69 @@
+// Policy form values -> the native requests.
+import type { CreatePolicyRequestDto, JsonValue, UpdatePolicyRequestDto } from "@/bindings";
+import type { PolicyFormValues } from "./schema";
+
+type Metadata = { [key in string]: JsonValue } | null;
+
+/** Blank metadata is none; otherwise the form has already checked it holds a JSON object. */
+export function metadataValue(text: string | undefined): Metadata {
+  return text !== undefined && text.trim() !== "" ? (JSON.parse(text) as Metadata) : null;
+}
+
+/** A strategy select left without a choice sends nothing. */
+const strategy = (value: string | null) => value || null;
+
+/** The members both requests share, from the form. */
+function sharedMembers(values: PolicyFormValues) {
+  return {
+    name: values.name,
+    duration: values.duration,
+    strict: values.strict,
+    floating: values.floating,
+    require_heartbeat: values.require_heartbeat,
+    heartbeat_duration: values.heartbeat_duration,
+    heartbeat_cull_strategy: values.heartbeat_cull_strategy,
+    heartbeat_resurrection_strategy: values.heartbeat_resurrection_strategy,
+    heartbeat_basis: values.heartbeat_basis,
+    machine_uniqueness_strategy: strategy(values.machine_uniqueness_strategy),
+    component_uniqueness_strategy: strategy(values.component_uniqueness_strategy),
+    machine_matching_strategy: strategy(values.machine_matching_strategy),
+    component_matching_strategy: strategy(values.component_matching_strategy),
+    expiration_strategy: strategy(values.expiration_strategy),
+    expiration_basis: values.expiration_basis,
+    renewal_basis: values.renewal_basis,
+    authentication_strategy: strategy(values.authentication_strategy),
+    machine_leasing_strategy: strategy(values.machine_leasing_strategy),
+    process_leasing_strategy: strategy(values.process_leasing_strategy),
+    overage_strategy: strategy(values.overage_strategy),
+    transfer_strategy: strategy(values.transfer_strategy),
+    max_machines: values.max_machines,
+    max_processes: values.max_processes,
+    max_cores: values.max_cores,
+    max_uses: values.max_uses,
+    protected: values.protected,
+    require_check_in: values.require_check_in,
+    check_in_interval: values.check_in_interval,
+    check_in_interval_count: values.check_in_interval_count,
+    max_users: values.max_users,
+    metadata: metadataValue(values.metadata),
+  };
+}
+
+export function toCreatePolicyRequest(values: PolicyFormValues): CreatePolicyRequestDto {
+  const shared = sharedMembers(values);
+  return {
+    ...shared,
+    encrypted: values.encrypted,
+    use_pool: values.use_pool,
+    max_licenses: values.max_licenses,
+    product_id: values.product_id,
+  };
+}
+
+/**
+ * Product, encryption and pool are fixed at creation and not sent. An emptied number goes as
+ * null, which removes the limit ("Leave empty for unlimited").
+ */
+export function toUpdatePolicyRequest(values: PolicyFormValues): UpdatePolicyRequestDto {
+  return sharedMembers(values);
+}

@@ -1,0 +1,211 @@
+import { zodResolver } from "@hookform/resolvers/zod";
+import { RefreshCwIcon } from "lucide-react";
+import { useForm } from "react-hook-form";
+import { Button } from "@/kit/button";
+import { Checkbox } from "@/kit/checkbox";
+import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
+import { Input } from "@/kit/input";
+import { Label } from "@/kit/label";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/kit/select";
+import { Textarea } from "@/kit/textarea";
+import {
+  distributionStrategyOptions,
+  generateProductCode,
+  productFormDefaults,
+  productFormSchema,
+  productPlatformOptions,
+  readMetadata,
+  type ProductFormResult,
+  type ProductFormValues,
+} from "./schema";
+
+export const PRODUCT_FORM_ID = "product-form";
+
+export interface ProductFormProps {
+  onSubmit: (values: ProductFormResult) => void | Promise<void>;
+  initialData?: Partial<ProductFormValues>;
+  disabled?: boolean;
+  /** A plain code input, without "Generate". */
+  hideCodeGeneration?: boolean;
+  /** No code field at all. */
+  hideCodeField?: boolean;
+}
+
+export function ProductForm({
+  onSubmit,
+  initialData,
+  disabled = false,
+  hideCodeGeneration = false,
+  hideCodeField = false,
+}: ProductFormProps) {
+  const form = useForm<ProductFormValues>({
+    resolver: zodResolver(productFormSchema),
+    defaultValues: productFormDefaults(initialData),
+  });
+
+  const submit = form.handleSubmit(async (values) => {
+    const metadata = readMetadata(values.metadata);
+    if ("error" in metadata) {
+      form.setError("metadata", { message: metadata.error });
+      return;
+    }
+    await onSubmit({ ...values, metadata: metadata.value });
+  });
+
+  const generate = () => {
+    const name = form.getValues("name");
+    console.log("Generating code for product name:", name);
+    const code = generateProductCode(name);
+    console.log("Generated code:", code);
+    form.setValue("code", code);
+  };
+
+  return (
+    <Form {...form}>
+      <form id={PRODUCT_FORM_ID} onSubmit={submit} className="space-y-4" noValidate>
+        <FormField
+          control={form.control}
+          name="name"
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>Product Name *</FormLabel>
+              <FormControl>
+                <Input placeholder="Enter product name" disabled={disabled} {...field} />
+              </FormControl>
+              <FormMessage />
+            </FormItem>
+          )}
+        />
+        {!hideCodeField && (
+          <FormField
+            control={form.control}
+            name="code"
+            render={({ field }) => (
+              <FormItem>
+                <FormLabel>Product Code (Optional)</FormLabel>
+                {hideCodeGeneration ? (
+                  <FormControl>
+                    <Input placeholder="Enter product code" disabled={disabled} {...field} value={field.value ?? ""} />
+                  </FormControl>
+                ) : (
+                  <div className="flex gap-2">
+                    <FormControl>
+                      <Input
+                        placeholder="Enter product code or generate one"
+                        disabled={disabled}
+                        {...field}
+                        value={field.value ?? ""}
+                      />
+                    </FormControl>
+                    <Button
+                      type="button"
+                      variant="outline"
+                      size="sm"
+                      className="h-9 whitespace-nowrap"
+                      disabled={disabled}
+                      onClick={generate}
+                    >
+                      <RefreshCwIcon />
+                      Generate
+                    </Button>
+                  </div>
+                )}
+                <FormDescription>Product codes are unique identifiers for your products</FormDescription>
+                <FormMessage />
+              </FormItem>
+            )}
+          />
+        )}
+        <FormField
+          control={form.control}
+          name="distribution_strategy"
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>Distribution Strategy</FormLabel>
+              <Select value={field.value} onValueChange={field.onChange} disabled={disabled}>
+                <FormControl>
+                  <SelectTrigger className="w-full">
+                    <SelectValue placeholder="Select distribution strategy" />
+                  </SelectTrigger>
+                </FormControl>
+                <SelectContent>
+                  {distributionStrategyOptions.map((option) => (
+                    <SelectItem key={option.value} value={option.value}>
+                      {option.label}
+                    </SelectItem>
+                  ))}
+                </SelectContent>
+              </Select>
+              <FormMessage />
+            </FormItem>
+          )}
+        />
+        <FormField
+          control={form.control}
+          name="platforms"
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>Platforms (Optional)</FormLabel>
+              <div className="grid grid-cols-2 gap-2">
+                {productPlatformOptions.map((option) => {
+                  const id = `platform-${option.value}`;
+                  const checked = field.value.includes(option.value);
+                  return (
+                    <div key={option.value} className="flex items-center gap-2">
+                      <Checkbox
+                        id={id}
+                        checked={checked}
+                        disabled={disabled}
+                        onCheckedChange={(on) =>
+                          field.onChange(
+                            on === true ? [...field.value, option.value] : field.value.filter((p) => p !== option.value),
+                          )
+                        }
+                      />
+                      <Label htmlFor={id} className="text-sm font-normal">
+                        {option.label}
+                      </Label>
+                    </div>
+                  );
+                })}
+              </div>
+              <FormMessage />
+            </FormItem>
+          )}
+        />
+        <FormField
+          control={form.control}
+          name="url"
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>Product URL (Optional)</FormLabel>
+              <FormControl>
+                <Input placeholder="https://example.com" disabled={disabled} {...field} value={field.value ?? ""} />
+              </FormControl>
+              <FormMessage />
+            </FormItem>
+          )}
+        />
+        <FormField
+          control={form.control}
+          name="metadata"
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>Metadata (Optional)</FormLabel>
+              <FormControl>
+                <Textarea
+                  rows={3}
+                  placeholder='{"category": "software", "version": "1.0.0"}'
+                  disabled={disabled}
+                  {...field}
+                  value={field.value ?? ""}
+                />
+              </FormControl>
+              <FormMessage />
+            </FormItem>
+          )}
+        />
+      </form>
+    </Form>
+  );
+}

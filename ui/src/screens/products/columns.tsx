@@ -1,0 +1,102 @@
+import type { ColumnDef } from "@tanstack/react-table";
+import { CopyIcon, EyeIcon, SquarePenIcon, TrashIcon } from "lucide-react";
+import type { ProductResponse } from "@/bindings";
+import { Badge } from "@/kit/badge";
+import { ActivityCell, copyQuietly, Dash, menuColumn, sortable, type RowMenuEntry } from "@/screens/kit";
+import { capitalizeFirst, distributionStrategyVariant, platformText, productPlatformIcon, visiblePlatforms } from "./display";
+
+export interface ProductRowHandlers {
+  onViewProduct: (product: ProductResponse) => void;
+  onEditProduct: (product: ProductResponse) => void;
+  onDeleteProduct: (product: ProductResponse) => void;
+}
+
+export function productMenu(handlers: ProductRowHandlers): RowMenuEntry<ProductResponse>[] {
+  return [
+    {
+      label: "Copy Product ID",
+      icon: CopyIcon,
+      onSelect: (p) => copyQuietly(p.id, "Failed to copy product ID:"),
+    },
+    "separator",
+    { label: "View Details", icon: EyeIcon, onSelect: handlers.onViewProduct },
+    { label: "Edit Product", icon: SquarePenIcon, onSelect: handlers.onEditProduct },
+    "separator",
+    { label: "Delete Product", icon: TrashIcon, onSelect: handlers.onDeleteProduct, destructive: true },
+  ];
+}
+
+function Platforms({ platforms }: { platforms: string[] | null }) {
+  const { visible, extra } = visiblePlatforms(platforms);
+  if (visible.length === 0) return <Dash />;
+  return (
+    <div className="flex flex-wrap items-center gap-2">
+      {visible.map((platform, index) => {
+        const Icon = productPlatformIcon(platform);
+        return (
+          <span key={index} className="text-muted-foreground inline-flex items-center gap-1 text-sm">
+            <Icon className="size-3" />
+            {platformText(platform)}
+          </span>
+        );
+      })}
+      {extra > 0 && <span className="text-muted-foreground text-xs">+{extra} more</span>}
+    </div>
+  );
+}
+
+export function productColumns(
+  supportsProductCode: boolean,
+  handlers: ProductRowHandlers,
+): ColumnDef<ProductResponse, unknown>[] {
+  const columns: ColumnDef<ProductResponse, unknown>[] = [
+    {
+      accessorKey: "name",
+      header: sortable("Name"),
+      cell: ({ row }) => (
+        <div className="flex flex-col">
+          <span className="font-medium">{row.original.name}</span>
+          {row.original.url && (
+            <span className="text-muted-foreground max-w-[200px] truncate text-xs">{row.original.url}</span>
+          )}
+        </div>
+      ),
+    },
+  ];
+  if (supportsProductCode) {
+    columns.push({
+      accessorKey: "code",
+      header: sortable("Code"),
+      cell: ({ row }) =>
+        row.original.code ? (
+          <code className="bg-muted rounded px-1.5 py-0.5 font-mono text-xs">{row.original.code}</code>
+        ) : (
+          <Dash />
+        ),
+    });
+  }
+  columns.push(
+    {
+      accessorKey: "distribution_strategy",
+      header: sortable("Distribution"),
+      cell: ({ row }) => {
+        const strategy = row.original.distribution_strategy;
+        if (!strategy) return <Dash />;
+        return <Badge variant={distributionStrategyVariant(strategy)}>{capitalizeFirst(strategy)}</Badge>;
+      },
+    },
+    {
+      id: "platforms",
+      header: "Platforms",
+      enableSorting: false,
+      cell: ({ row }) => <Platforms platforms={row.original.platforms} />,
+    },
+    {
+      accessorKey: "updated",
+      header: sortable("Activity"),
+      cell: ({ row }) => <ActivityCell created={row.original.created} updated={row.original.updated} />,
+    },
+    menuColumn(productMenu(handlers)) as ColumnDef<ProductResponse, unknown>,
+  );
+  return columns;
+}

@@ -1,0 +1,303 @@
+import { ChevronDownIcon, ChevronUpIcon, PlusIcon } from "lucide-react";
+import { useState } from "react";
+import { toast } from "sonner";
+import type { ProductResponse } from "@/bindings";
+import { Badge } from "@/kit/badge";
+import { Button } from "@/kit/button";
+import {
+  carriedMessage,
+  CopyableValue,
+  DetailField,
+  DetailsDialog,
+  ExternalLink,
+  FormDialog,
+  formatDateTime,
+  hasMembers,
+  JsonBlock,
+  TypedConfirmDialog,
+} from "@/screens/kit";
+import { useProductCodeSupport, useProductDialogs, useProducts } from "./data";
+import { capitalizeFirst, platformText, productPlatformIcon } from "./display";
+import { PRODUCT_FORM_ID, ProductForm } from "./Form";
+import { toCreateProductRequest, toUpdateProductRequest } from "./requests";
+import { productToFormValues, type ProductFormResult } from "./schema";
+
+interface DialogProps {
+  isOpen: boolean;
+  onOpenChange: (open: boolean) => void;
+}
+
+const formDialogWidth = "max-w-[525px]";
+
+export function AddProductButton() {
+  const { dialogState, handlers, onOpenChange } = useProductDialogs();
+  return (
+    <>
+      <Button size="sm" className="min-w-[120px]" onClick={handlers.handleCreateProduct}>
+        <PlusIcon />
+        Add Product
+      </Button>
+      <CreateProductDialog isOpen={dialogState.create} onOpenChange={onOpenChange} />
+    </>
+  );
+}
+
+export function CreateProductDialog({ isOpen, onOpenChange }: DialogProps) {
+  const { createProduct } = useProducts();
+  const { supportsProductCode } = useProductCodeSupport();
+  const [error, setError] = useState<string | null>(null);
+
+  const close = (open: boolean) => {
+    if (!open) setError(null);
+    onOpenChange(open);
+  };
+
+  const submit = async (values: ProductFormResult) => {
+    setError(null);
+    try {
+      const product = await createProduct.mutateAsync(toCreateProductRequest(values, supportsProductCode));
+      toast.success(`Product "${product.name}" created successfully!`);
+      close(false);
+    } catch (failure) {
+      console.error("Failed to create product:", failure);
+      setError(carriedMessage(failure, "Failed to create product"));
+    }
+  };
+
+  return (
+    <FormDialog
+      open={isOpen}
+      onOpenChange={close}
+      title="Create New Product"
+      description="Add a new product to your Quorvel account."
+      formId={PRODUCT_FORM_ID}
+      submitLabel="Create Product"
+      pendingLabel="Creating..."
+      isPending={createProduct.isPending}
+      error={error}
+      className={formDialogWidth}
+    >
+      <ProductForm onSubmit={submit} disabled={createProduct.isPending} hideCodeField={!supportsProductCode} />
+    </FormDialog>
+  );
+}
+
+export function EditProductDialog({
+  isOpen,
+  onOpenChange,
+  product,
+  supportsProductCode,
+}: DialogProps & { product: ProductResponse | null; supportsProductCode: boolean }) {
+  const { updateProduct } = useProducts();
+  const [error, setError] = useState<string | null>(null);
+  if (!product) return null;
+
+  const close = (open: boolean) => {
+    if (!open) setError(null);
+    onOpenChange(open);
+  };
+
+  const submit = async (values: ProductFormResult) => {
+    setError(null);
+    try {
+      const updated = await updateProduct.mutateAsync({
+        id: product.id,
+        updates: toUpdateProductRequest(values, product),
+      });
+      toast.success(`Product "${updated.name}" updated successfully!`);
+      close(false);
+    } catch (failure) {
+      console.error("Failed to update product:", failure);
+      setError(carriedMessage(failure, "Failed to update product"));
+    }
+  };
+
+  return (
+    <FormDialog
+      open={isOpen}
+      onOpenChange={close}
+      title="Edit Product"
+      description="Update the product information."
+      formId={PRODUCT_FORM_ID}
+      submitLabel="Update Product"
+      pendingLabel="Updating..."
+      isPending={updateProduct.isPending}
+      error={error}
+      className={formDialogWidth}
+    >
+      <ProductForm
+        onSubmit={submit}
+        initialData={productToFormValues(product)}
+        disabled={updateProduct.isPending}
+        hideCodeGeneration={!supportsProductCode}
+      />
+    </FormDialog>
+  );
+}
+
+export function DeleteProductDialog({ isOpen, onOpenChange, product }: DialogProps & { product: ProductResponse | null }) {
+  const { deleteProduct } = useProducts();
+  if (!product) return null;
+
+  const confirm = async () => {
+    try {
+      await deleteProduct.mutateAsync(product.id);
+      onOpenChange(false);
+    } catch (failure) {
+      console.error("Failed to delete product:", failure);
+      window.alert("Failed to delete product. Please try again.");
+    }
+  };
+
+  return (
+    <TypedConfirmDialog
+      open={isOpen}
+      onOpenChange={onOpenChange}
+      title="Delete Product"
+      description="This action will permanently delete the product and cannot be undone."
+      details={[
+        { label: "Product Name", value: product.name },
+        ...(product.code ? [{ label: "Product Code", value: product.code, mono: true }] : []),
+        { label: "Product ID", value: product.id, mono: true },
+      ]}
+      warning="All associated licenses, policies, and data will also be permanently deleted."
+      name={product.name}
+      placeholder="Enter product name"
+      confirmLabel="Yes, Delete Product"
+      pendingLabel="Deleting Product..."
+      isPending={deleteProduct.isPending}
+      onConfirm={confirm}
+    />
+  );
+}
+
+const COLLAPSED_PERMISSIONS = 3;
+
+function Permissions({ permissions }: { permissions: string[] }) {
+  const [showAll, setShowAll] = useState(false);
+  const hidden = permissions.length - COLLAPSED_PERMISSIONS;
+  const shown = showAll ? permissions : permissions.slice(0, COLLAPSED_PERMISSIONS);
+  const toggle =
+    hidden > 0 ? (
+      <Button variant="ghost" size="sm" className="h-6 px-2 text-xs" onClick={() => setShowAll(!showAll)}>
+        {showAll ? (
+          <>
+            Show less <ChevronUpIcon className="size-3" />
+          </>
+        ) : (
+          <>
+            Show all ({permissions.length}) <ChevronDownIcon className="size-3" />
+          </>
+        )}
+      </Button>
+    ) : null;
+  return (
+    <DetailField label="Permissions" action={toggle}>
+      {permissions.length === 0 ? (
+        <p className="text-muted-foreground text-sm">No permissions configured</p>
+      ) : (
+        <div className="flex flex-wrap gap-1">
+          {shown.map((permission, index) => (
+            <Badge key={index} variant="outline" className="font-mono text-xs">
+              {permission}
+            </Badge>
+          ))}
+          {!showAll && hidden > 0 && <Badge variant="secondary">+{hidden} more</Badge>}
+        </div>
+      )}
+    </DetailField>
+  );
+}
+
+export function ProductDetailsDialog({
+  isOpen,
+  onOpenChange,
+  product,
+  supportsProductCode,
+}: DialogProps & { product: ProductResponse | null; supportsProductCode: boolean }) {
+  if (!product) return null;
+  const strategy = (
+    <DetailField label="Distribution Strategy">
+      <Badge variant="outline" className="font-medium">
+        {capitalizeFirst(product.distribution_strategy)}
+      </Badge>
+    </DetailField>
+  );
+  const platforms = product.platforms ?? [];
+  return (
+    <DetailsDialog
+      open={isOpen}
+      onOpenChange={onOpenChange}
+      title="Product Details"
+      description="View detailed information about this product."
+      className="max-w-[600px]"
+    >
+      <DetailField label="Product Name">
+        <p className="text-sm font-medium">{product.name}</p>
+      </DetailField>
+      <DetailField label="Product ID">
+        <CopyableValue
+          value={product.id}
+          successText="Product ID copied to clipboard"
+          failureText="Failed to copy Product ID"
+          label="Copy Product ID"
+        />
+      </DetailField>
+      {supportsProductCode ? (
+        <div className="grid grid-cols-2 gap-4">
+          <DetailField label="Product Code">
+            {product.code ? (
+              <CopyableValue
+                value={product.code}
+                successText="Product code copied to clipboard"
+                failureText="Failed to copy product code"
+                label="Copy product code"
+              />
+            ) : (
+              <p className="text-muted-foreground text-sm">No code assigned</p>
+            )}
+          </DetailField>
+          {strategy}
+        </div>
+      ) : (
+        strategy
+      )}
+      {product.url && (
+        <DetailField label="Product URL">
+          <ExternalLink href={product.url} className="text-sm" />
+        </DetailField>
+      )}
+      <DetailField label="Platforms">
+        {platforms.length === 0 ? (
+          <p className="text-muted-foreground text-sm">No platforms specified</p>
+        ) : (
+          <div className="flex flex-wrap gap-3">
+            {platforms.map((platform) => {
+              const Icon = productPlatformIcon(platform);
+              return (
+                <span key={platform} className="inline-flex items-center gap-1 text-sm">
+                  <Icon className="size-3" />
+                  {platformText(platform)}
+                </span>
+              );
+            })}
+          </div>
+        )}
+      </DetailField>
+      <Permissions permissions={product.permissions ?? []} />
+      {hasMembers(product.metadata) && (
+        <DetailField label="Metadata">
+          <JsonBlock value={product.metadata} />
+        </DetailField>
+      )}
+      <div className="grid grid-cols-2 gap-4">
+        <DetailField label="Created">
+          <p className="text-sm">{formatDateTime(product.created)}</p>
+        </DetailField>
+        <DetailField label="Last Updated">
+          <p className="text-sm">{formatDateTime(product.updated)}</p>
+        </DetailField>
+      </div>
+    </DetailsDialog>
+  );
+}

@@ -1,0 +1,39 @@
+// Product form values -> the native requests.
+import type { CreateProductRequestDto, JsonValue, ProductResponse, UpdateProductRequestDto } from "@/bindings";
+import { generateProductCode, type ProductFormResult } from "./schema";
+
+type Metadata = { [key in string]: JsonValue } | null;
+
+/**
+ * With codes supported an empty code is generated from the name; without them no code is sent
+ * (the empty text).
+ */
+export function toCreateProductRequest(
+  values: ProductFormResult,
+  supportsProductCode: boolean,
+  now: number = Date.now(),
+): CreateProductRequestDto {
+  const code = supportsProductCode ? values.code || generateProductCode(values.name, now) : "";
+  return {
+    name: values.name,
+    code,
+    distribution_strategy: values.distribution_strategy,
+    platforms: values.platforms,
+    url: values.url || null,
+    permissions: [],
+    metadata: values.metadata as Metadata,
+  };
+}
+
+/** The form shows no permissions: the product's own go back unchanged. */
+export function toUpdateProductRequest(values: ProductFormResult, product: ProductResponse): UpdateProductRequestDto {
+  return {
+    name: values.name,
+    code: values.code || null,
+    distribution_strategy: values.distribution_strategy,
+    platforms: values.platforms,
+    url: values.url || null,
+    permissions: product.permissions,
+    metadata: values.metadata as Metadata,
+  };
+}
