@@ -2,10 +2,10 @@
 //
 //   node tests/e2e/screens/routes.mjs --host PATH/quorvel-e2e-host --artifacts DIR
 
+import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { sourceDir } from "../harness.mjs";
-import assert from "node:assert/strict";
 import { openScreenSession } from "../screen_session.mjs";
 
 // Route segment, sidebar link, page heading and the folder of the screen in ui/src/screens.
