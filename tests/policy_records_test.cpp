@@ -113,10 +113,17 @@ TEST(PolicyRecords, UpdateInputIsAnIdAndARecordOf31Members)
     auto const& [id, dto] = *in;
     EXPECT_EQ(id, "p");
     EXPECT_EQ(dto.name, "N");
-    EXPECT_EQ(dto.max_machines, 5);
+    EXPECT_EQ(dto.max_machines, records::Tri<std::int32_t>::of(5));
     EXPECT_EQ(dto.overage_strategy, "ALLOW_2X_OVERAGE");
     EXPECT_EQ(dto.expiration_strategy, "RestrictAccess");
-    EXPECT_FALSE(dto.duration);
+    EXPECT_TRUE(dto.duration.is_absent());
+
+    // A null number is kept apart from an absent one: it clears the limit.
+    auto cleared = records::read<UpdateInput>(Json::parse(R"(["p",{"max_uses":null,"name":null}])"));
+    ASSERT_TRUE(cleared);
+    EXPECT_TRUE(std::get<1>(*cleared).max_uses.is_null());
+    EXPECT_TRUE(std::get<1>(*cleared).max_cores.is_absent());
+    EXPECT_FALSE(std::get<1>(*cleared).name);
 }
 
 TEST(PolicyRecords, ListInputIsNullOrPagingAndAProduct)

@@ -90,8 +90,10 @@ TEST_F(EndpointProcedures, CreateBodyFiltersSubscriptionsAndAlgorithm)
         { R"({"url":"u","environment_id":null,"subscriptions":null})", R"({"type":"webhook-endpoints","attributes":{"url":"u"}})" },
         { R"({"url":"u","subscriptions":["user.created","USER.CREATED"," user.created","policy.created"],"signature_algorithm":"rsa-sha256"})",
             R"({"type":"webhook-endpoints","attributes":{"url":"u","subscriptions":["user.created"],"signatureAlgorithm":"rsa-sha256"}})" },
-        { R"({"url":"u","subscriptions":["nothing"],"signature_algorithm":"RsaPssSha256"})",
-            R"({"type":"webhook-endpoints","attributes":{"url":"u","subscriptions":[]}})" },
+        // Nothing known left: no list at all, as the service refuses an empty one.
+        { R"({"url":"u","subscriptions":["nothing","also.nothing"],"signature_algorithm":"RsaPssSha256"})",
+            R"({"type":"webhook-endpoints","attributes":{"url":"u"}})" },
+        { R"({"url":"u","subscriptions":[]})", R"({"type":"webhook-endpoints","attributes":{"url":"u"}})" },
         { R"(["u",["*","*","license.created"],"rsa-pss-sha256","env-1"])",
             R"({"type":"webhook-endpoints","attributes":{"url":"u","subscriptions":["*","*","license.created"],"signatureAlgorithm":"rsa-pss-sha256"},
                 "relationships":{"environment":{"data":{"type":"environments","id":"env-1"}}}})" },
@@ -122,7 +124,8 @@ TEST_F(EndpointProcedures, UpdateReadsFirstThenPatchesTheIdItRead)
         { R"(["we 1",{"signature_algorithm":"RsaPssSha256","environment_id":"e"}])", "{}" },
         { R"(["we 1",{"url":"v","subscriptions":["machine.heartbeat.ping","x"],"signature_algorithm":"ed25519"}])",
             R"({"url":"v","subscriptions":["machine.heartbeat.ping"],"signatureAlgorithm":"ed25519"})" },
-        { R"(["we 1",[null,[],null]])", R"({"subscriptions":[]})" },
+        { R"(["we 1",[null,[],null]])", "{}" },
+        { R"(["we 1",{"url":"v","subscriptions":["x","user.nothing"]}])", R"({"url":"v"})" },
     };
     for (auto const& c : cases) {
         service.clear();

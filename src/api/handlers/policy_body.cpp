@@ -21,6 +21,15 @@ void put(Json& attributes, char const* name, std::optional<records::JsonObject> 
         attributes[name] = value->value;
 }
 
+// A null number removes the service's limit; an absent one leaves it.
+void put(Json& attributes, char const* name, records::Tri<std::int32_t> const& value)
+{
+    if (value.has_value())
+        attributes[name] = value.value;
+    else if (value.is_null())
+        attributes[name] = nullptr;
+}
+
 // An unrecognised strategy text is left out, never an error.
 template<class Parse>
 void put_strategy(Json& attributes, char const* name, std::optional<std::string> const& text, Parse parse)

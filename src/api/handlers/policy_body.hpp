@@ -11,8 +11,8 @@ namespace quorvel_lib::api::handlers::policy {
 // and the "product" relationship.
 nlohmann::json create_policy_body(CreatePolicyRequestDto const&);
 
-// Every attribute the record gives, under the create document's names and forms; possibly
-// none at all. No id and no relationships.
+// Every attribute the record gives, under the create document's names and forms, and a null
+// for each number the record clears; possibly none at all. No id and no relationships.
 nlohmann::json update_policy_body(UpdatePolicyRequestDto const&);
 
 } // namespace quorvel_lib::api::handlers::policy

@@ -98,14 +98,15 @@ struct CreatePolicyRequestDto {
     std::string product_id;
 };
 
-// Null and absent both mean "leave unchanged".
+// The number members are tri-state: absent leaves the limit, null removes it, a value sets
+// it. Every other member: absent and null both leave the attribute unchanged.
 struct UpdatePolicyRequestDto {
     std::optional<std::string> name;
-    std::optional<std::int32_t> duration;
+    records::Tri<std::int32_t> duration;
     std::optional<bool> strict;
     std::optional<bool> floating;
     std::optional<bool> require_heartbeat;
-    std::optional<std::int32_t> heartbeat_duration;
+    records::Tri<std::int32_t> heartbeat_duration;
     std::optional<std::string> heartbeat_cull_strategy;
     std::optional<std::string> heartbeat_resurrection_strategy;
     std::optional<std::string> heartbeat_basis;
@@ -121,15 +122,15 @@ struct UpdatePolicyRequestDto {
     std::optional<std::string> process_leasing_strategy;
     std::optional<std::string> overage_strategy;
     std::optional<std::string> transfer_strategy;
-    std::optional<std::int32_t> max_machines;
-    std::optional<std::int32_t> max_processes;
-    std::optional<std::int32_t> max_cores;
-    std::optional<std::int32_t> max_uses;
+    records::Tri<std::int32_t> max_machines;
+    records::Tri<std::int32_t> max_processes;
+    records::Tri<std::int32_t> max_cores;
+    records::Tri<std::int32_t> max_uses;
     std::optional<bool> protected_;
     std::optional<bool> require_check_in;
     std::optional<std::string> check_in_interval;
-    std::optional<std::int32_t> check_in_interval_count;
-    std::optional<std::int32_t> max_users;
+    records::Tri<std::int32_t> check_in_interval_count;
+    records::Tri<std::int32_t> max_users;
     std::optional<records::JsonObject> metadata;
 };
 

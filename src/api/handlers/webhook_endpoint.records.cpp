@@ -229,11 +229,14 @@ namespace {
 void put_common(nlohmann::json& attributes, std::optional<std::vector<std::string>> const& subscriptions,
     std::optional<std::string> const& signature_algorithm)
 {
+    // A list with no known event left goes out like no list at all: the service refuses an
+    // empty one.
     if (subscriptions) {
         auto list = nlohmann::json::array();
         for (auto type : filter_subscriptions(*subscriptions))
             list.push_back(event_type_text(type));
-        attributes["subscriptions"] = std::move(list);
+        if (!list.empty())
+            attributes["subscriptions"] = std::move(list);
     }
     if (signature_algorithm)
         if (auto algorithm = parse_signature_algorithm(*signature_algorithm))

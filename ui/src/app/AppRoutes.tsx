@@ -8,6 +8,7 @@ import { showMainWindow } from "@/shell/host";
 import {
   DashboardHome,
   DashboardLayout,
+  LicensesPage,
   PoliciesPage,
   ProductsPage,
   SettingsPage,
@@ -16,7 +17,7 @@ import {
 } from "./lazyScreens";
 
 // Record screens still to come; their addresses are valid and show nothing yet.
-const pendingScreens = ["licenses", "machines", "users"];
+const pendingScreens = ["machines", "users"];
 
 const loading = <div className="flex h-full items-center justify-center text-2xl">Loading...</div>;
 
@@ -71,6 +72,7 @@ export function AppRoutes() {
           {pendingScreens.map((path) => (
             <Route key={path} path={path} element={null} />
           ))}
+          <Route path="licenses" element={<LicensesPage />} />
           <Route path="webhook-endpoints" element={<WebhookEndpointsPage />} />
           <Route path="webhook-events" element={<WebhookEventsPage />} />
           <Route path="settings" element={<SettingsPage />} />

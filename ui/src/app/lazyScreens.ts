@@ -18,5 +18,6 @@ export const Toaster = lazy(() => import("@/kit/sonner").then((m) => ({ default:
 // Each record screen is a chunk of its own, fetched the first time its route is opened.
 export const ProductsPage = lazy(() => import("@/screens/products/ProductsPage"));
 export const PoliciesPage = lazy(() => import("@/screens/policies/PoliciesPage"));
+export const LicensesPage = lazy(() => import("@/screens/licenses/LicensesPage"));
 export const WebhookEndpointsPage = lazy(() => import("@/screens/webhook-endpoints/WebhookEndpointsPage"));
 export const WebhookEventsPage = lazy(() => import("@/screens/webhook-events/WebhookEventsPage"));

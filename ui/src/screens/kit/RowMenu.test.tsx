@@ -33,3 +33,21 @@ describe("row menus", () => {
     expect(screen.queryByRole("menu")).toBeNull();
   });
 });
+
+describe("row menu items held while a change runs", () => {
+  it("shows a disabled item that cannot be chosen", async () => {
+    const user = userEvent.setup();
+    const onSuspend = vi.fn();
+    render(
+      <RowMenu
+        row={{ id: "a", active: true }}
+        entries={[{ label: "Suspend", icon: EyeIcon, onSelect: onSuspend, disabled: (r) => r.active }]}
+      />,
+    );
+    await user.click(screen.getByRole("button", { name: "Open menu" }));
+    const item = screen.getByRole("menuitem", { name: "Suspend" });
+    expect(item).toHaveAttribute("data-disabled");
+    await user.click(item);
+    expect(onSuspend).not.toHaveBeenCalled();
+  });
+});

@@ -17,7 +17,7 @@ export interface RowMenuItem<T> {
   destructive?: boolean;
   /** Shows the item only for rows where this holds; always shown without it. */
   show?: (row: T) => boolean;
-  /** Shows the item but refuses it while this holds (the same action already running). */
+  /** Shown but not choosable while this holds (a change for the row already running). */
   disabled?: (row: T) => boolean;
 }
 

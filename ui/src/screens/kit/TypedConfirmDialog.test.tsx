@@ -64,3 +64,35 @@ describe("typed confirmation", () => {
     expect(screen.getByPlaceholderText("Enter product name")).toBeDisabled();
   });
 });
+
+describe("typed confirmation with its own rule and prompt", () => {
+  it("confirms by the caller's rule and ends the prompt with the caller's words", async () => {
+    const user = userEvent.setup();
+    render(
+      <TypedConfirmDialog
+        open
+        onOpenChange={() => {}}
+        title="Revoke License"
+        description="This action will permanently revoke the license and cannot be undone."
+        details={[]}
+        warning="Revoking this license will permanently disable it."
+        warningTone="red"
+        name="lic-1"
+        matches={(typed) => typed.trim() === "lic-1"}
+        prompt="to confirm revocation"
+        placeholder="Enter license name or ID"
+        confirmLabel="Yes, Revoke License"
+        pendingLabel="Revoking License..."
+        isPending={false}
+        onConfirm={() => {}}
+      />,
+    );
+    expect(screen.getByText("to confirm revocation", { exact: false })).toBeInTheDocument();
+    const confirm = screen.getByRole("button", { name: "Yes, Revoke License" });
+    await user.type(screen.getByPlaceholderText("Enter license name or ID"), "LIC-1");
+    expect(confirm).toBeDisabled();
+    await user.clear(screen.getByPlaceholderText("Enter license name or ID"));
+    await user.type(screen.getByPlaceholderText("Enter license name or ID"), " lic-1 ");
+    expect(confirm).toBeEnabled();
+  });
+});

@@ -26,10 +26,16 @@ export interface TypedConfirmDialogProps {
   description: string;
   /** What the record is, listed in the muted panel. */
   details: ConfirmDetail[];
-  /** The amber warning's text (under the word "Warning"). */
+  /** The warning's text (under the word "Warning"). */
   warning: string;
+  /** The warning box's colour: amber (the default) or, for the harsher changes, red. */
+  warningTone?: "amber" | "red";
   /** The text to type. */
   name: string;
+  /** Whether the typed text confirms; `matchesConfirmation` with `name` when not given. */
+  matches?: (typed: string) => boolean;
+  /** The end of the prompt after the text to type. */
+  prompt?: string;
   placeholder: string;
   confirmLabel: string;
   pendingLabel: string;
@@ -54,7 +60,10 @@ function TypedConfirmBody({
   description,
   details,
   warning,
+  warningTone = "amber",
   name,
+  matches,
+  prompt = "to confirm deletion",
   placeholder,
   confirmLabel,
   pendingLabel,
@@ -63,7 +72,7 @@ function TypedConfirmBody({
   onCancel,
 }: Omit<TypedConfirmDialogProps, "open" | "onOpenChange" | "className"> & { onCancel: () => void }) {
   const [typed, setTyped] = useState("");
-  const confirmed = matchesConfirmation(typed, name);
+  const confirmed = matches ? matches(typed) : matchesConfirmation(typed, name);
   return (
     <>
       <DialogHeader className="text-center sm:text-center">
@@ -78,7 +87,12 @@ function TypedConfirmBody({
           </div>
         ))}
       </div>
-      <div className="flex gap-3 rounded-lg border border-amber-200 bg-amber-50 p-4 text-amber-800">
+      <div
+        className={cn(
+          "flex gap-3 rounded-lg border p-4",
+          warningTone === "red" ? "border-red-200 bg-red-50 text-red-800" : "border-amber-200 bg-amber-50 text-amber-800",
+        )}
+      >
         <AlertTriangleIcon className="mt-0.5 size-4 shrink-0" />
         <div className="text-sm">
           <div className="font-medium">Warning</div>
@@ -87,7 +101,7 @@ function TypedConfirmBody({
       </div>
       <div className="space-y-2">
         <Label htmlFor="confirmation" className="flex-wrap gap-1 font-normal">
-          Type <code className="bg-muted rounded px-1 py-0.5 font-mono text-xs">{name}</code> to confirm deletion
+          Type <code className="bg-muted rounded px-1 py-0.5 font-mono text-xs">{name}</code> {prompt}
         </Label>
         <Input
           id="confirmation"

@@ -146,7 +146,7 @@ describe("webhook events screen", { timeout: 90_000 }, () => {
       onViewWebhookEvent: vi.fn(),
       onDeleteWebhookEvent: vi.fn(),
       retryWebhookEvent,
-      isRetrying,
+      isRetrying: () => isRetrying,
     });
     render(
       <RecordTable

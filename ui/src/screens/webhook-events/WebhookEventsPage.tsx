@@ -1,5 +1,5 @@
 import { ActivityIcon, AlertCircleIcon, RefreshCwIcon } from "lucide-react";
-import { useMemo, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, type ReactNode } from "react";
 import type { WebhookEventResponse } from "@/bindings";
 import { Alert, AlertDescription, AlertTitle } from "@/kit/alert";
 import { Button } from "@/kit/button";
@@ -22,15 +22,21 @@ export function WebhookEventsTable({
   isFetching?: boolean;
 }) {
   const { retryWebhookEvent, isRetrying } = useWebhookEventActions();
+  // The running retry is read live by the row menus: rebuilding the columns would remount
+  // their cells and close an open menu.
+  const live = useRef({ retryWebhookEvent, isRetrying });
+  useEffect(() => {
+    live.current = { retryWebhookEvent, isRetrying };
+  }, [retryWebhookEvent, isRetrying]);
   const columns = useMemo(
     () =>
       webhookEventColumns({
         onViewWebhookEvent,
         onDeleteWebhookEvent,
-        retryWebhookEvent: (id) => void retryWebhookEvent(id),
-        isRetrying,
+        retryWebhookEvent: (id) => void live.current.retryWebhookEvent(id),
+        isRetrying: () => live.current.isRetrying,
       }),
-    [onViewWebhookEvent, onDeleteWebhookEvent, retryWebhookEvent, isRetrying],
+    [onViewWebhookEvent, onDeleteWebhookEvent],
   );
   return (
     <RecordTable

@@ -11,7 +11,8 @@ export interface EventRowHandlers {
   onViewWebhookEvent: (event: WebhookEventResponse) => void;
   onDeleteWebhookEvent: (event: WebhookEventResponse) => void;
   retryWebhookEvent: (id: string) => void;
-  isRetrying: boolean;
+  /** Read when a menu opens, so the columns need not be rebuilt (which would close it). */
+  isRetrying: () => boolean;
 }
 
 export function StatusBadge({ status }: { status: string }) {
@@ -49,7 +50,7 @@ export function webhookEventColumns(handlers: EventRowHandlers): ColumnDef<Webho
       icon: RefreshCwIcon,
       onSelect: (event) => handlers.retryWebhookEvent(event.id),
       show: (event) => canRetry(event.status),
-      disabled: () => handlers.isRetrying,
+      disabled: () => handlers.isRetrying(),
     },
     "separator",
     { label: "Delete", icon: Trash2Icon, onSelect: handlers.onDeleteWebhookEvent, destructive: true },

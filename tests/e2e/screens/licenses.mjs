@@ -1,0 +1,314 @@
+// The licences screen in Debian's chromium against quorvel-e2e-host and the stateful stand-in of
+// the licensing service: more licences than one page and more products, policies and users than
+// the short lists that name them.
+//
+//   node tests/e2e/screens/licenses.mjs --host PATH/quorvel-e2e-host --artifacts DIR
+//
+// Screenshots go to DIR/e2e-licenses/. Exits non-zero naming the step that failed.
+
+import assert from "node:assert/strict";
+import { builtPageScript } from "../harness.mjs";
+import { account as firstAccount, openScreenSession } from "../screen_session.mjs";
+
+const session = await openScreenSession("licenses");
+const { service, host, page, step, screenshot } = session;
+const accounts = {
+  first: firstAccount,
+  second: { name: "Beta Staging", account_id: "beta-staging", token: "stage-tok-9e02b7c4f1" },
+};
+
+// The stand-in lists newest first, so whatever is added first lies beyond the first 20.
+const { relation } = service;
+const products = Array.from({ length: 25 }, (_, i) =>
+  service.add("products", { attributes: { name: `Product ${String(i + 1).padStart(2, "0")}` } }),
+);
+const oldProduct = products[0];
+const newProduct = products[24];
+const legacyPlan = service.add("policies", {
+  attributes: { name: "Legacy Plan" },
+  relationships: { product: relation("products", oldProduct.id) },
+});
+const plans = Array.from({ length: 21 }, (_, i) =>
+  service.add("policies", {
+    attributes: { name: `Plan ${String(i + 1).padStart(2, "0")}` },
+    relationships: { product: relation("products", newProduct.id) },
+  }),
+);
+const plan = plans[20];
+const oldUser = service.add("users", { attributes: { email: "oldest@example.test" } });
+const users = Array.from({ length: 21 }, (_, i) =>
+  service.add("users", { attributes: { email: `user${String(i + 1).padStart(2, "0")}@example.test` } }),
+);
+const listedUser = users[20];
+
+const licence = (name, policy, owner, attributes = {}) =>
+  service.add("licenses", {
+    attributes: { name, ...attributes },
+    relationships: { policy: relation("policies", policy.id), owner: relation("users", owner?.id) },
+  });
+for (let i = 1; i <= 20; i += 1) licence(`Bulk ${String(i).padStart(2, "0")}`, plans[0], users[4]);
+const legacy = licence("Legacy Licence", legacyPlan, oldUser);
+const locked = licence("Locked Licence", plan, listedUser);
+licence("Guarded Licence", plan, listedUser, { protected: true });
+licence("Revoke Me", plan, listedUser);
+licence("Delete Me", plan, listedUser);
+const suspendMe = licence("Suspend Me", plan, listedUser);
+
+// What the page asked of the native side, by procedure.
+const calls = [];
+page.on("request", (request) => {
+  if (!request.url().endsWith("/__e2e/invoke")) return;
+  const body = JSON.parse(request.postData() ?? "{}");
+  if (body.args?.event === "rpc:transport") calls.push(body.args.payload);
+});
+const inputs = (path) => calls.filter((c) => c.params.path === path).map((c) => c.params.input);
+
+const tracked = async (name) => (await session.tracked()).filter((event) => event === name).length;
+/** Waits for analytics to arrive (it never holds up the page) and checks the count stays put. */
+async function expectTracked(name, count) {
+  for (let i = 0; i < 30 && (await tracked(name)) < count; i += 1) await page.waitForTimeout(100);
+  await page.waitForTimeout(300);
+  assert.equal(await tracked(name), count, `"${name}" recorded ${await tracked(name)} times`);
+}
+const row = (name) => page.getByRole("row").filter({ has: page.getByText(name, { exact: true }) });
+async function openMenu(name) {
+  await row(name).getByRole("button", { name: "Open menu" }).click();
+  const menu = page.getByRole("menu");
+  await menu.waitFor();
+  return menu;
+}
+async function closeMenu() {
+  await page.keyboard.press("Escape");
+  await page.getByRole("menu").waitFor({ state: "hidden" });
+}
+const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
+const usersAsked = (user) => service.sent("GET", new RegExp(`/users/${user.id}$`)).length;
+const switcher = () => page.getByRole("combobox").filter({ hasText: /Acme Production|Beta Staging/ });
+
+async function addAccount(account) {
+  const dialog = page.getByRole("dialog", { name: "Add New Account" });
+  await dialog.waitFor();
+  await dialog.getByLabel("Name", { exact: true }).fill(account.name);
+  await dialog.getByLabel("Account ID", { exact: true }).fill(account.account_id);
+  await dialog.getByLabel("API Token", { exact: true }).fill(account.token);
+  await dialog.getByLabel("Domain", { exact: true }).fill(service.url);
+  await dialog.getByRole("button", { name: "Add Account" }).click();
+  await dialog.waitFor({ state: "hidden" });
+}
+
+step("the host serves the page built in ui/dist", async () => {
+  const html = await (await fetch(host.url)).text();
+  assert.ok(html.includes(builtPageScript()), "quorvel-e2e-host embeds another page than ui/dist: rebuild the host");
+});
+
+step("an added account shows its licences with product, policy and owner names", async () => {
+  await session.signIn("licenses");
+  await page.getByText("All Licenses", { exact: true }).waitFor();
+  const fresh = row("Suspend Me");
+  await fresh.getByText("Product 25", { exact: true }).waitFor();
+  await fresh.getByText("Plan 21", { exact: true }).waitFor();
+  await fresh.getByText(listedUser.attributes.email, { exact: true }).waitFor();
+  await fresh.getByText("Active", { exact: true }).waitFor();
+  await screenshot("licences");
+});
+
+step("names beyond the first 20 products, policies and users are looked up by id", async () => {
+  const old = row("Legacy Licence");
+  await old.getByText("Product 01", { exact: true }).waitFor();
+  await old.getByText("Legacy Plan", { exact: true }).waitFor();
+  await old.getByText("oldest@example.test", { exact: true }).waitFor();
+  assert.equal(service.sent("GET", new RegExp(`/products/${oldProduct.id}$`)).length, 1);
+  assert.equal(service.sent("GET", new RegExp(`/policies/${legacyPlan.id}$`)).length, 1);
+  assert.equal(usersAsked(oldUser), 1);
+  assert.equal(service.sent("GET", new RegExp(`/products/${newProduct.id}$`)).length, 0);
+  assert.ok(!(await page.getByText("Unknown Product").count()));
+});
+
+step("an owner already in the user list causes no per-id lookup", async () => {
+  assert.equal(usersAsked(listedUser), 0);
+  assert.equal(usersAsked(users[4]), 0);
+  assert.deepEqual(inputs("user.get_user"), [oldUser.id]);
+});
+
+step("the list loads page by page on scroll", async () => {
+  const pages = () => inputs("license.list_licenses").filter((i) => i.page_number !== null);
+  assert.deepEqual(
+    pages().map((i) => [i.limit, i.page_number, i.page_size]),
+    [[null, 1, 20]],
+  );
+  assert.equal(await row("Bulk 01").count(), 0);
+  await page.locator("[data-slot=record-table-scroll]").evaluate((el) => el.scrollTo(0, el.scrollHeight));
+  await row("Bulk 01").waitFor();
+  assert.deepEqual(
+    pages().map((i) => i.page_number),
+    [1, 2],
+  );
+  const second = service.sent("GET", /\/licenses$/).filter((r) => r.query.get("page[number]") === "2");
+  assert.equal(second.length, 1);
+  assert.equal(second[0].query.get("page[size]"), "20");
+  await screenshot("second-page");
+  await page.locator("[data-slot=record-table-scroll]").evaluate((el) => el.scrollTo(0, 0));
+});
+
+step("suspend shows its toast, the Suspended badge, offers Reinstate and records one event", async () => {
+  const menu = await openMenu("Suspend Me");
+  await menu.getByRole("menuitem", { name: "Suspend" }).click();
+  await toast("License suspended successfully").waitFor();
+  await row("Suspend Me").getByText("Suspended", { exact: true }).waitFor();
+  assert.equal(service.sent("POST", new RegExp(`/licenses/${suspendMe.id}/actions/suspend$`)).length, 1);
+  const after = await openMenu("Suspend Me");
+  await after.getByRole("menuitem", { name: "Reinstate" }).waitFor();
+  assert.equal(await after.getByRole("menuitem", { name: "Suspend" }).count(), 0);
+  await screenshot("suspended");
+  await closeMenu();
+  await expectTracked("License Suspended", 1);
+});
+
+step("a refused suspend shows the service's detail and records no event", async () => {
+  service.refuse({
+    method: "POST",
+    path: new RegExp(`/licenses/${locked.id}/actions/suspend$`),
+    status: 422,
+    detail: "is locked by its policy",
+  });
+  const menu = await openMenu("Locked Licence");
+  await menu.getByRole("menuitem", { name: "Suspend" }).click();
+  const error = toast("Failed to suspend license");
+  await error.waitFor();
+  assert.match(await error.innerText(), /is locked by its policy/);
+  await screenshot("suspend-refused");
+  await row("Locked Licence").getByText("Active", { exact: true }).waitFor();
+  await expectTracked("License Suspended", 1);
+});
+
+step("create asks for a policy, then sends the exact create input", async () => {
+  await page.getByRole("button", { name: "Add License" }).click();
+  const dialog = page.getByRole("dialog", { name: "Create New License" });
+  await dialog.getByRole("button", { name: "Create License" }).click();
+  await dialog.getByText("Policy is required", { exact: true }).waitFor();
+  assert.deepEqual(inputs("license.create_license"), []);
+  await screenshot("create-empty");
+
+  await dialog.getByLabel("License Name").fill("Created Licence");
+  await dialog.getByRole("combobox").filter({ hasText: "Select a policy" }).click();
+  await page.getByRole("option", { name: "Plan 21" }).click();
+  await dialog.getByRole("combobox").filter({ hasText: "Select an owner" }).click();
+  await page.getByRole("option", { name: listedUser.attributes.email }).click();
+  await dialog.getByLabel("Expiry Date").fill("2030-01-02T03:04");
+  await dialog.getByLabel("Max Machines").fill("5");
+  await dialog.getByLabel("Max Users").fill("2");
+  await dialog.getByRole("switch").click();
+  await dialog.getByLabel("Permissions").fill("read, ,write,");
+  await dialog.getByLabel("Metadata (JSON)").fill('{"tier": "gold"}');
+  await screenshot("create-filled");
+  await dialog.getByRole("button", { name: "Create License" }).click();
+  await toast('License "Created Licence" created successfully!').waitFor();
+  await dialog.waitFor({ state: "hidden" });
+
+  const expiry = await page.evaluate(() => new Date(2030, 0, 2, 3, 4).toISOString());
+  assert.deepEqual(inputs("license.create_license"), [
+    {
+      policy: plan.id,
+      owner: listedUser.id,
+      group: null,
+      name: "Created Licence",
+      key: null,
+      expiry,
+      max_machines: 5,
+      max_cores: null,
+      max_uses: null,
+      max_processes: null,
+      max_users: 2,
+      protected: true,
+      suspended: null,
+      permissions: ["read", "write"],
+      metadata: { tier: "gold" },
+    },
+  ]);
+  const [created] = service.sent("POST", /\/licenses$/);
+  assert.equal(created.body.data.relationships.policy.data.id, plan.id);
+  assert.equal(created.body.data.relationships.owner.data.id, listedUser.id);
+  assert.equal(created.body.data.attributes.maxMachines, 5);
+  await row("Created Licence").waitFor();
+  await expectTracked("License Created", 1);
+});
+
+for (const [action, name, title, confirm, success, event] of [
+  ["Revoke", "Revoke Me", "Revoke License", "Yes, Revoke License", "License revoked successfully", "License Revoked"],
+  ["Delete License", "Delete Me", "Delete License", "Yes, Delete License", "License deleted successfully", "License Deleted"],
+]) {
+  step(`${title.toLowerCase()} needs the name typed exactly`, async () => {
+    const menu = await openMenu(name);
+    await menu.getByRole("menuitem", { name: action, exact: true }).click();
+    const dialog = page.getByRole("dialog", { name: title });
+    const input = dialog.getByPlaceholder("Enter license name or ID");
+    const button = dialog.getByRole("button", { name: confirm });
+    await input.fill(name.toLowerCase());
+    assert.equal(await button.isDisabled(), true, "a name in the wrong case confirms nothing");
+    await input.fill(`  ${name} `);
+    assert.equal(await button.isDisabled(), false);
+    await screenshot(`${event.toLowerCase().replace(" ", "-")}-typed`);
+    await button.click();
+    await toast(success).waitFor();
+    await dialog.waitFor({ state: "hidden" });
+    await row(name).waitFor({ state: "detached" });
+    await expectTracked(event, 1);
+  });
+}
+
+step("a protected licence offers no delete", async () => {
+  await row("Guarded Licence").getByText("Protected", { exact: true }).waitFor();
+  const menu = await openMenu("Guarded Licence");
+  await menu.getByRole("menuitem", { name: "Revoke" }).waitFor();
+  assert.equal(await menu.getByRole("menuitem", { name: "Delete License" }).count(), 0);
+  await screenshot("protected-menu");
+  await closeMenu();
+});
+
+step("details show the licence whole", async () => {
+  const menu = await openMenu("Legacy Licence");
+  await menu.getByRole("menuitem", { name: "View Details" }).click();
+  const dialog = page.getByRole("dialog", { name: "License Details" });
+  await dialog.getByText(legacy.attributes.key, { exact: true }).waitFor();
+  await dialog.getByText("Product 01", { exact: true }).waitFor();
+  await dialog.getByText("Legacy Plan", { exact: true }).waitFor();
+  // The details read owners from the short user list only.
+  await dialog.getByText("Unknown User", { exact: true }).waitFor();
+  await screenshot("details");
+  await dialog.getByRole("button", { name: "Close" }).last().click();
+  await dialog.waitFor({ state: "hidden" });
+});
+
+step("a status filter shows 1 filter and survives an account switch", async () => {
+  await page.getByRole("combobox", { name: "Filter by status" }).click();
+  await page.getByRole("option", { name: "Suspended" }).click();
+  await page.getByText("1 filter", { exact: true }).waitFor();
+  await row("Bulk 20").waitFor({ state: "detached" });
+  await row("Suspend Me").waitFor();
+  const filtered = service.sent("GET", /\/accounts\/acme-prod\/licenses$/).filter((r) => r.query.get("status") === "suspended");
+  assert.ok(filtered.length >= 1);
+  await screenshot("status-filter");
+
+  await switcher().click();
+  await page.getByRole("menuitem", { name: "Add Account" }).click();
+  await addAccount(accounts.second);
+  await switcher().click();
+  await page.getByRole("menuitem", { name: new RegExp(accounts.second.name) }).click();
+  await switcher().getByText(accounts.second.name).waitFor();
+  // Adding an account lands on the dashboard; the filter record stays as it was.
+  await page.getByRole("link", { name: "Licenses", exact: true }).click();
+  await page.waitForURL(/\/licenses$/);
+  await page.getByText("1 filter", { exact: true }).waitFor();
+  await page.getByText("No licenses found", { exact: true }).waitFor();
+  const other = service.sent("GET", /\/accounts\/beta-staging\/licenses$/);
+  assert.ok(other.length >= 1);
+  assert.ok(other.every((r) => r.query.get("status") === "suspended"));
+  await screenshot("filter-after-switch");
+});
+
+step("the host saw nothing refused", async () => {
+  const log = await (await fetch(`${host.url}__e2e/log`)).json();
+  assert.deepEqual(log.refused, []);
+});
+
+await session.run();

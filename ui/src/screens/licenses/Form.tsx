@@ -1,0 +1,257 @@
+import { zodResolver } from "@hookform/resolvers/zod";
+import { useState, type ComponentProps } from "react";
+import { useForm, type ControllerRenderProps } from "react-hook-form";
+import type { LicenseResponse } from "@/bindings";
+import { cn } from "@/kit/cn";
+import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
+import { Input } from "@/kit/input";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/kit/select";
+import { Switch } from "@/kit/switch";
+import { Textarea } from "@/kit/textarea";
+import { usePolicies } from "@/screens/policies/data";
+import { useUserLookup } from "./owners";
+import {
+  fromLocalInputValue,
+  licenseFormDefaults,
+  licenseFormSchema,
+  parsePermissions,
+  permissionsText,
+  toLocalInputValue,
+  type LicenseFormInput,
+  type LicenseFormValues,
+} from "./schema";
+
+export const LICENSE_FORM_ID = "license-form";
+
+export interface LicenseFormProps {
+  initialData?: LicenseResponse | null;
+  onSubmit: (values: LicenseFormValues) => Promise<void>;
+  mode: "create" | "edit";
+}
+
+const limitFields = [
+  { name: "max_machines", label: "Max Machines" },
+  { name: "max_cores", label: "Max Cores" },
+  { name: "max_uses", label: "Max Uses" },
+  { name: "max_processes", label: "Max Processes" },
+  { name: "max_users", label: "Max Users" },
+] as const;
+
+type LimitName = (typeof limitFields)[number]["name"];
+
+// FormControl hands its id and aria attributes to these inputs: they pass them on.
+type ControlProps = Omit<ComponentProps<"input"> & ComponentProps<"textarea">, "value" | "onChange" | "ref">;
+
+function LimitInput({ field, ...control }: { field: ControllerRenderProps<LicenseFormInput, LimitName> } & ControlProps) {
+  const value = field.value as number | string | null | undefined;
+  return (
+    <Input
+      {...(control as ComponentProps<"input">)}
+      type="number"
+      placeholder="Unlimited"
+      name={field.name}
+      ref={field.ref}
+      onBlur={field.onBlur}
+      // 0 is no limit the service keeps, so it shows as nothing.
+      value={value ? String(value) : ""}
+      onChange={(e) => field.onChange(e.target.value === "" ? null : Number(e.target.value))}
+    />
+  );
+}
+
+function PermissionsInput({
+  field,
+  ...control
+}: { field: ControllerRenderProps<LicenseFormInput, "permissions"> } & ControlProps) {
+  // The text stays as typed (commas and blanks included); the form keeps the parsed list.
+  const [text, setText] = useState(() => permissionsText(field.value));
+  return (
+    <Textarea
+      {...(control as ComponentProps<"textarea">)}
+      rows={2}
+      name={field.name}
+      ref={field.ref}
+      onBlur={field.onBlur}
+      placeholder='Enter permissions separated by commas (e.g., "activate,deactivate,read")'
+      value={text}
+      onChange={(e) => {
+        setText(e.target.value);
+        field.onChange(parsePermissions(e.target.value));
+      }}
+    />
+  );
+}
+
+export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
+  const editing = mode === "edit";
+  const { policies } = usePolicies();
+  const { users } = useUserLookup();
+  const form = useForm<LicenseFormInput, unknown, LicenseFormValues>({
+    resolver: zodResolver(licenseFormSchema),
+    defaultValues: licenseFormDefaults(initialData),
+  });
+
+  return (
+    <Form {...form}>
+      <form id={LICENSE_FORM_ID} onSubmit={form.handleSubmit(onSubmit)} className="space-y-4" noValidate>
+        <FormField
+          control={form.control}
+          name="name"
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>License Name</FormLabel>
+              <FormControl>
+                <Input placeholder="Enter license name (optional)" {...field} value={field.value ?? ""} />
+              </FormControl>
+              <FormDescription>Optional display name for the license</FormDescription>
+              <FormMessage />
+            </FormItem>
+          )}
+        />
+        <FormField
+          control={form.control}
+          name="policy"
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>Policy *</FormLabel>
+              <Select value={field.value} onValueChange={field.onChange} disabled={editing}>
+                <FormControl>
+                  <SelectTrigger className={cn("w-full", editing && "bg-muted")}>
+                    <SelectValue placeholder="Select a policy" />
+                  </SelectTrigger>
+                </FormControl>
+                <SelectContent>
+                  {policies.map((policy) => (
+                    <SelectItem key={policy.id} value={policy.id}>
+                      {policy.name}
+                    </SelectItem>
+                  ))}
+                </SelectContent>
+              </Select>
+              <FormDescription>
+                {editing ? "Policy cannot be changed after license creation" : "The policy that governs this license"}
+              </FormDescription>
+              <FormMessage />
+            </FormItem>
+          )}
+        />
+        <FormField
+          control={form.control}
+          name="owner"
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>Owner</FormLabel>
+              <Select value={field.value ?? ""} onValueChange={field.onChange} disabled={editing}>
+                <FormControl>
+                  <SelectTrigger className={cn("w-full", editing && "bg-muted")}>
+                    <SelectValue placeholder="Select an owner (optional)" />
+                  </SelectTrigger>
+                </FormControl>
+                <SelectContent>
+                  {users.map((user) => (
+                    <SelectItem key={user.id} value={user.id}>
+                      {user.email}
+                    </SelectItem>
+                  ))}
+                </SelectContent>
+              </Select>
+              <FormDescription>
+                {editing ? "Owner cannot be changed after license creation" : "The user who owns this license"}
+              </FormDescription>
+              <FormMessage />
+            </FormItem>
+          )}
+        />
+        <FormField
+          control={form.control}
+          name="expiry"
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>Expiry Date</FormLabel>
+              <FormControl>
+                <Input
+                  type="datetime-local"
+                  name={field.name}
+                  ref={field.ref}
+                  onBlur={field.onBlur}
+                  value={toLocalInputValue(field.value)}
+                  onChange={(e) => field.onChange(fromLocalInputValue(e.target.value))}
+                />
+              </FormControl>
+              <FormDescription>When the license expires. Leave empty for no expiry.</FormDescription>
+              <FormMessage />
+            </FormItem>
+          )}
+        />
+        <div className="grid grid-cols-2 gap-4">
+          {limitFields.map(({ name, label }) => (
+            <FormField
+              key={name}
+              control={form.control}
+              name={name}
+              render={({ field }) => (
+                <FormItem>
+                  <FormLabel>{label}</FormLabel>
+                  <FormControl>
+                    <LimitInput field={field} />
+                  </FormControl>
+                  <FormDescription>Leave empty for unlimited</FormDescription>
+                  <FormMessage />
+                </FormItem>
+              )}
+            />
+          ))}
+        </div>
+        <FormField
+          control={form.control}
+          name="protected"
+          render={({ field }) => (
+            <FormItem className="flex flex-row items-center justify-between rounded-lg border p-4">
+              <div className="space-y-0.5">
+                <FormLabel>Protected</FormLabel>
+                <FormDescription>Protect this license from deletion and modification</FormDescription>
+              </div>
+              <FormControl>
+                <Switch checked={field.value} onCheckedChange={field.onChange} />
+              </FormControl>
+            </FormItem>
+          )}
+        />
+        <FormField
+          control={form.control}
+          name="permissions"
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>Permissions</FormLabel>
+              <FormControl>
+                <PermissionsInput field={field} />
+              </FormControl>
+              <FormDescription>Comma-separated list of permissions (e.g., activate, deactivate, read)</FormDescription>
+              <FormMessage />
+            </FormItem>
+          )}
+        />
+        <FormField
+          control={form.control}
+          name="metadata"
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>Metadata (JSON)</FormLabel>
+              <FormControl>
+                <Textarea
+                  rows={4}
+                  className="font-mono text-sm"
+                  placeholder='{"key": "value"}'
+                  {...field}
+                  value={field.value ?? ""}
+                />
+              </FormControl>
+              <FormDescription>Optional metadata in JSON format</FormDescription>
+              <FormMessage />
+            </FormItem>
+          )}
+        />
+      </form>
+    </Form>
+  );
+}

@@ -1,0 +1,210 @@
+import { AlertCircleIcon, KeyIcon, PlusIcon } from "lucide-react";
+import { useEffect, useMemo, useState } from "react";
+import type { LicenseResponse } from "@/bindings";
+import { Alert, AlertDescription } from "@/kit/alert";
+import { Button } from "@/kit/button";
+import { Input } from "@/kit/input";
+import {
+  ActiveFilterBadge,
+  carriedMessage,
+  countActiveFilters,
+  FilterSelect,
+  ListPage,
+  RecordTable,
+  TableSkeleton,
+} from "@/screens/kit";
+import { usePolicies } from "@/screens/policies/data";
+import { useProducts } from "@/screens/products/data";
+import { licenseColumns, useLicenseMenuEntries, type LicenseRowHandlers } from "./columns";
+import { licenseStatusOptions, useInfiniteLicenses, useLicenseDialogs } from "./data";
+import {
+  CreateLicenseDialog,
+  DeleteLicenseDialog,
+  EditLicenseDialog,
+  LicenseDetailsDialog,
+  RevokeLicenseDialog,
+} from "./dialogs";
+
+
+export interface LicenseFiltersProps {
+  selectedProductId: string | null;
+  selectedPolicyId: string | null;
+  selectedStatus: string | null;
+  selectedUserId: string | null;
+  onProductFilter: (id: string | null) => void;
+  onPolicyFilter: (id: string | null) => void;
+  onStatusFilter: (status: string | null) => void;
+  onUserFilter: (user: string | null) => void;
+  onClearFilters: () => void;
+}
+
+export function LicenseFilters(props: LicenseFiltersProps) {
+  const { products } = useProducts();
+  const { policies } = usePolicies();
+  const [userText, setUserText] = useState(props.selectedUserId ?? "");
+  useEffect(() => setUserText(props.selectedUserId ?? ""), [props.selectedUserId]);
+  const selects = [
+    {
+      value: props.selectedProductId,
+      onChange: props.onProductFilter,
+      options: products.map((p) => ({ value: p.id, label: p.name })),
+      allLabel: "All Products",
+      placeholder: "Filter by product",
+    },
+    {
+      value: props.selectedPolicyId,
+      onChange: props.onPolicyFilter,
+      options: policies.map((p) => ({ value: p.id, label: p.name })),
+      allLabel: "All Policies",
+      placeholder: "Filter by policy",
+    },
+    {
+      value: props.selectedStatus,
+      onChange: props.onStatusFilter,
+      options: licenseStatusOptions,
+      allLabel: "All Statuses",
+      placeholder: "Filter by status",
+    },
+  ];
+  const active = countActiveFilters([
+    props.selectedProductId,
+    props.selectedPolicyId,
+    props.selectedStatus,
+    props.selectedUserId,
+  ]);
+  return (
+    <div className="flex flex-wrap items-center gap-2">
+      <Input
+        className="h-8 w-[180px]"
+        placeholder="Filter by User ID (Press Enter)"
+        aria-label="Filter by user"
+        value={userText}
+        onChange={(e) => setUserText(e.target.value)}
+        onKeyDown={(e) => {
+          if (e.key !== "Enter") return;
+          const text = userText.trim();
+          props.onUserFilter(text === "" ? null : text);
+        }}
+      />
+      {selects.map((select) => (
+        <FilterSelect key={select.placeholder} {...select} />
+      ))}
+      <ActiveFilterBadge count={active} onClear={props.onClearFilters} />
+    </div>
+  );
+}
+
+export interface LicensesTableProps extends LicenseRowHandlers {
+  licenses: LicenseResponse[];
+  headerAction?: React.ReactNode;
+  isFetching: boolean;
+  isFetchingNextPage?: boolean;
+  hasNextPage?: boolean;
+  onLoadMore?: () => void;
+}
+
+export function LicensesTable({
+  licenses,
+  onViewLicense,
+  onEditLicense,
+  onDeleteLicense,
+  onRevokeLicense,
+  headerAction,
+  isFetching,
+  isFetchingNextPage,
+  hasNextPage,
+  onLoadMore,
+}: LicensesTableProps) {
+  const menu = useLicenseMenuEntries({ onViewLicense, onEditLicense, onDeleteLicense, onRevokeLicense });
+  const columns = useMemo(() => licenseColumns(menu), [menu]);
+  return (
+    <RecordTable
+      title="All Licenses"
+      description="Manage and monitor all your product licenses"
+      headerAction={headerAction}
+      columns={columns}
+      rows={licenses}
+      getRowId={(license) => license.id}
+      isFetching={isFetching}
+      isFetchingNextPage={isFetchingNextPage}
+      hasNextPage={hasNextPage}
+      onLoadMore={onLoadMore}
+      empty={{
+        icon: KeyIcon,
+        title: "No licenses found",
+        text: "Get started by creating your first license to manage access to your products.",
+      }}
+      loadingMoreText="Loading more licenses..."
+    />
+  );
+}
+
+export function LicensesTableSkeleton() {
+  return <TableSkeleton cells={["stack", "badge", "bar", "bar", "bar", "bar", "bar"]} rows={5} />;
+}
+
+export function LicensesErrorAlert({ error }: { error: unknown }) {
+  return (
+    <div className="flex h-full items-center justify-center p-6">
+      <Alert variant="destructive" className="max-w-md">
+        <AlertCircleIcon />
+        <AlertDescription>{carriedMessage(error, "An error occurred while loading licenses")}</AlertDescription>
+      </Alert>
+    </div>
+  );
+}
+
+export default function LicensesPage() {
+  const list = useInfiniteLicenses();
+  const { dialogState, selectedLicense, handlers } = useLicenseDialogs();
+  const onOpenChange = (open: boolean) => {
+    if (!open) handlers.closeAllDialogs();
+  };
+  return (
+    <ListPage
+      title="Licenses"
+      isInitialLoading={list.isInitialLoading}
+      error={list.error}
+      skeleton={<LicensesTableSkeleton />}
+      errorView={<LicensesErrorAlert error={list.error} />}
+    >
+      <LicensesTable
+        licenses={list.licenses}
+        onViewLicense={handlers.handleViewLicense}
+        onEditLicense={handlers.handleEditLicense}
+        onDeleteLicense={handlers.handleDeleteLicense}
+        onRevokeLicense={handlers.handleRevokeLicense}
+        isFetching={list.isFetching}
+        isFetchingNextPage={list.isFetchingNextPage}
+        hasNextPage={list.hasNextPage}
+        onLoadMore={list.fetchNextPage}
+        headerAction={
+          <>
+            <LicenseFilters
+              selectedProductId={list.selectedProductId}
+              selectedPolicyId={list.selectedPolicyId}
+              selectedStatus={list.selectedStatus}
+              selectedUserId={list.selectedUserId}
+              onProductFilter={list.setProductFilter}
+              onPolicyFilter={list.setPolicyFilter}
+              onStatusFilter={list.setStatusFilter}
+              onUserFilter={list.setUserFilter}
+              onClearFilters={list.clearFilters}
+            />
+            <Button size="sm" className="min-w-[120px]" onClick={handlers.handleCreateLicense}>
+              <PlusIcon />
+              Add License
+            </Button>
+          </>
+        }
+      />
+      <CreateLicenseDialog isOpen={!!dialogState.create} onOpenChange={onOpenChange} />
+      <LicenseDetailsDialog isOpen={!!dialogState.view} onOpenChange={onOpenChange} license={selectedLicense} />
+      <EditLicenseDialog isOpen={!!dialogState.edit} onOpenChange={onOpenChange} license={selectedLicense} />
+      <DeleteLicenseDialog isOpen={!!dialogState.delete} onOpenChange={onOpenChange} license={selectedLicense} />
+      <RevokeLicenseDialog isOpen={!!dialogState.revoke} onOpenChange={onOpenChange} license={selectedLicense} />
+    </ListPage>
+  );
+}
+
+

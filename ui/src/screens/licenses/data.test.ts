@@ -1,0 +1,176 @@
+import { createStore } from "jotai";
+import { queryClientAtom } from "jotai-tanstack-query";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { LicenseListOptions, LicenseResponse, UserResponse } from "@/bindings";
+import { createQueryClient } from "@/data/queryClient";
+import type { FakeHost } from "@/shell/fakeHost";
+import { account, serveAccounts } from "@/test/nativeAccounts";
+import { NativeRefusal, type ProcedureHandler } from "@/test/rpcHost";
+import {
+  defaultLicenseFilters,
+  infiniteLicensesQueryAtom,
+  licenseFiltersAtom,
+  licensePageInput,
+  licensesQueryAtom,
+  suspendLicenseMutationAtom,
+  updateLicenseMutationAtom,
+} from "./data";
+import { userEmailLookupAtom } from "./owners";
+
+const host = () => window.__QUORVEL__ as FakeHost;
+
+const licence = (n: number): LicenseResponse => ({
+  id: `lic-${n}`, key: `KEY-${n}`, name: `Licence ${n}`, expiry: null, status: "ACTIVE", uses: 0,
+  max_machines: null, max_cores: null, max_uses: null, max_processes: null, max_users: null,
+  protected: false, suspended: false, permissions: [], policy: "pol-1", metadata: {},
+  account_id: null, product_id: "prod-1", group_id: null, owner_id: null,
+});
+
+const user = (id: string): UserResponse => ({
+  id, email: `${id}@example.test`, first_name: null, last_name: null, full_name: null, status: "active",
+  role: "user", permissions: null, metadata: null, created: "", updated: "",
+});
+
+function setup(procedures: Record<string, ProcedureHandler>) {
+  const { requests } = serveAccounts(host(), [account("acc-1", "Acme")], "acc-1", procedures);
+  const client = createQueryClient();
+  const store = createStore();
+  store.set(queryClientAtom, client);
+  const unsubs: (() => void)[] = [];
+  const watch = (a: Parameters<typeof store.sub>[0]) => unsubs.push(store.sub(a, () => {}));
+  const sent = (path: string) => requests.filter((r) => r.params.path === path);
+  return { store, client, watch, sent, done: () => unsubs.forEach((u) => u()) };
+}
+
+const tracked = () => host().calls.filter((c) => c.cmd === "plugin:mixpanel|track").map((c) => c.args.eventName);
+
+beforeEach(() => {
+  vi.spyOn(console, "error").mockImplementation(() => {});
+});
+afterEach(() => vi.restoreAllMocks());
+
+describe("filter record and page input", () => {
+  it("starts with page size 20 and every filter null, in the native member order", () => {
+    const filters = defaultLicenseFilters;
+    expect(Object.keys(filters)).toEqual(["limit", "page_number", "page_size", "status", "product", "policy", "owner", "user"]);
+    expect(filters).toEqual({ limit: null, page_number: null, page_size: 20, status: null, product: null, policy: null, owner: null, user: null });
+  });
+
+  it("a page asks for its number, 20 rows when the size is unset or 0, and sends empty texts as null", () => {
+    const filters: LicenseListOptions = { ...defaultLicenseFilters, page_size: 0, status: "active", product: "", user: "" };
+    expect(licensePageInput(filters, 3)).toEqual({
+      limit: null, page_number: 3, page_size: 20, status: "active", product: null, policy: null, owner: null, user: null,
+    });
+  });
+});
+
+describe("licence lists", () => {
+  it("the endless list asks page after page until one comes back short; the plain list sends the record unchanged", async () => {
+    const all = Array.from({ length: 20 }, (_, i) => licence(i + 1));
+    const env = setup({
+      "license.list_licenses": (input) => {
+        const { page_number, page_size } = input as LicenseListOptions;
+        const start = ((page_number ?? 1) - 1) * (page_size ?? 20);
+        return all.slice(start, start + (page_size ?? 20));
+      },
+    });
+    env.watch(licensesQueryAtom);
+    env.watch(infiniteLicensesQueryAtom);
+    await vi.waitFor(() => expect(env.store.get(infiniteLicensesQueryAtom).data?.pages.length).toBe(1));
+    expect(env.store.get(infiniteLicensesQueryAtom).hasNextPage).toBe(true);
+    await env.store.get(infiniteLicensesQueryAtom).fetchNextPage();
+    await vi.waitFor(() => expect(env.store.get(infiniteLicensesQueryAtom).hasNextPage).toBe(false));
+    const inputs = env.sent("license.list_licenses").map((r) => r.params.input as LicenseListOptions);
+    expect(inputs).toContainEqual(defaultLicenseFilters);
+    expect(inputs.filter((i) => i.page_number !== null).map((i) => [i.limit, i.page_number, i.page_size])).toEqual([
+      [null, 1, 20],
+      [null, 2, 20],
+    ]);
+    env.done();
+  });
+
+  it("a filter change keys both lists anew and keeps the record across account changes", async () => {
+    const env = setup({ "license.list_licenses": () => [] });
+    env.watch(infiniteLicensesQueryAtom);
+    await vi.waitFor(() => expect(env.sent("license.list_licenses")).toHaveLength(1));
+    env.store.set(licenseFiltersAtom, { ...env.store.get(licenseFiltersAtom), status: "suspended" });
+    await vi.waitFor(() => expect(env.sent("license.list_licenses")).toHaveLength(2));
+    expect((env.sent("license.list_licenses")[1].params.input as LicenseListOptions).status).toBe("suspended");
+    env.store.set(licenseFiltersAtom, defaultLicenseFilters);
+    env.done();
+  });
+});
+
+describe("licence changes", () => {
+  it("update sends [id, updates], records one event and reloads both lists", async () => {
+    const env = setup({ "license.update_license": (input) => ({ ...licence(1), name: (input as [string, { name: string }])[1].name }) });
+    env.watch(updateLicenseMutationAtom);
+    const reload = vi.spyOn(env.client, "invalidateQueries");
+    const before = tracked().length;
+    const updates = { name: "New" } as never;
+    const result = await env.store.get(updateLicenseMutationAtom).mutateAsync({ id: "lic-1", updates });
+    expect(result.name).toBe("New");
+    expect(env.sent("license.update_license")[0].params.input).toEqual(["lic-1", { name: "New" }]);
+    expect(tracked().slice(before)).toEqual(["License Updated"]);
+    expect(reload.mock.calls.map(([f]) => f?.queryKey)).toEqual([["license.list_licenses"], ["license.list_licenses_infinite"]]);
+    env.done();
+  });
+
+  it("a refused suspend records nothing and reports its console text", async () => {
+    const env = setup({
+      "license.suspend_license": () => {
+        throw new NativeRefusal(400, "Failed to suspend license: is protected");
+      },
+    });
+    env.watch(suspendLicenseMutationAtom);
+    const before = tracked().length;
+    await expect(env.store.get(suspendLicenseMutationAtom).mutateAsync("lic-1")).rejects.toMatchObject({
+      message: "Failed to suspend license: is protected",
+    });
+    expect(tracked().slice(before)).toEqual([]);
+    expect(console.error).toHaveBeenCalledWith("License suspension failed:", expect.anything());
+    env.done();
+  });
+});
+
+describe("owner lookups", () => {
+  it("an owner in the user list needs no per-id request; one outside it is fetched once for every row", async () => {
+    const env = setup({
+      "user.list_users": () => [user("u-1")],
+      "user.get_user": (id) => user(id as string),
+    });
+    const listed = userEmailLookupAtom("u-1");
+    const outside = userEmailLookupAtom("u-99");
+    env.watch(listed);
+    env.watch(outside);
+    env.watch(userEmailLookupAtom("u-99"));
+    await vi.waitFor(() => expect(env.store.get(outside).email).toBe("u-99@example.test"));
+    expect(env.store.get(listed)).toMatchObject({ email: "u-1@example.test", isLoading: false });
+    expect(env.sent("user.get_user").map((r) => r.params.input)).toEqual(["u-99"]);
+    expect(env.sent("user.list_users")[0].params.input).toEqual({
+      limit: 20, page_size: null, page_number: null, status: null, assigned: null, product: null, group: null, roles: null, metadata: null,
+    });
+    env.done();
+  });
+
+  it("no owner reads No User without any request; a missing user reads No User after its lookup fails", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const env = setup({
+      "user.list_users": () => [],
+      "user.get_user": () => {
+        throw new NativeRefusal(404, "Failed to fetch user: not found");
+      },
+    });
+    const none = userEmailLookupAtom("");
+    const gone = userEmailLookupAtom("u-gone");
+    env.watch(none);
+    env.watch(gone);
+    expect(env.store.get(none)).toEqual({ user: null, email: "No User", isLoading: false });
+    await vi.waitFor(() => expect(env.store.get(gone).isLoading).toBe(true));
+    await vi.advanceTimersByTimeAsync(8000);
+    await vi.waitFor(() => expect(env.store.get(gone)).toEqual({ user: null, email: "No User", isLoading: false }));
+    expect(env.sent("user.get_user")).toHaveLength(4);
+    vi.useRealTimers();
+    env.done();
+  });
+});

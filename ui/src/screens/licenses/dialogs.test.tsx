@@ -1,0 +1,123 @@
+import { screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { LicenseResponse, PolicyResponse, ProductResponse, UserResponse } from "@/bindings";
+import { renderScreen } from "@/test/screens";
+import { NativeRefusal } from "@/test/rpcHost";
+import { CreateLicenseDialog, DeleteLicenseDialog, EditLicenseDialog, LicenseDetailsDialog } from "./dialogs";
+
+const stored: LicenseResponse = {
+  id: "lic-1", key: null, name: "Studio", expiry: "2031-05-01T10:20:30.456Z", status: "ACTIVE", uses: 3,
+  max_machines: 0, max_cores: 4, max_uses: 10, max_processes: null, max_users: null,
+  protected: true, suspended: true, permissions: [], policy: "pol-1", metadata: {},
+  account_id: null, product_id: "prod-1", group_id: null, owner_id: "u-far",
+};
+
+const lists = {
+  "product.list_products": () => [{ id: "prod-1", name: "Studio Suite" } as ProductResponse],
+  "policy.list_policies": () => [{ id: "pol-1", name: "Yearly" } as PolicyResponse],
+  "user.list_users": () => [{ id: "u-1", email: "ada@example.test" } as UserResponse],
+  "user.get_user": (id: unknown) => ({ id, email: "far@example.test" }) as UserResponse,
+};
+
+beforeEach(() => {
+  vi.spyOn(console, "error").mockImplementation(() => {});
+});
+afterEach(() => vi.restoreAllMocks());
+
+describe("licence form dialogs", () => {
+  it("a 0 limit shows as empty and is refused with its message; bad metadata too; nothing is sent", async () => {
+    const view = renderScreen(<CreateLicenseDialog isOpen onOpenChange={() => {}} />, lists);
+    const dialog = await screen.findByRole("dialog", { name: "Create New License" });
+    const machines = within(dialog).getByLabelText("Max Machines");
+    await userEvent.type(machines, "0");
+    expect(machines).toHaveValue(null);
+    await userEvent.type(within(dialog).getByLabelText("Metadata (JSON)"), "{{not json");
+    await userEvent.click(within(dialog).getByRole("button", { name: "Create License" }));
+    expect(await within(dialog).findByText("Max machines must be positive")).toBeInTheDocument();
+    expect(within(dialog).getByText("Must be valid JSON")).toBeInTheDocument();
+    expect(within(dialog).getByText("Policy is required")).toBeInTheDocument();
+    expect(view.inputs("license.create_license")).toEqual([]);
+  }, 30_000);
+
+  it("edit fixes policy and owner, sends an emptied limit as null and the untouched expiry as stored", async () => {
+    const onOpenChange = vi.fn();
+    const view = renderScreen(<EditLicenseDialog isOpen onOpenChange={onOpenChange} license={stored} />, {
+      ...lists,
+      "license.update_license": (input) => ({ ...stored, name: null, id: (input as [string])[0] }),
+    });
+    const dialog = await screen.findByRole("dialog", { name: "Edit License" });
+    expect(within(dialog).getByText("Policy cannot be changed after license creation")).toBeInTheDocument();
+    expect(within(dialog).getByText("Owner cannot be changed after license creation")).toBeInTheDocument();
+    const cores = within(dialog).getByLabelText("Max Cores");
+    expect(cores).toHaveValue(4);
+    await userEvent.clear(cores);
+    await userEvent.click(within(dialog).getByRole("switch"));
+    await userEvent.click(within(dialog).getByRole("button", { name: "Update License" }));
+    await waitFor(() => expect(view.inputs("license.update_license")).toHaveLength(1));
+    expect(view.inputs("license.update_license")[0]).toEqual([
+      "lic-1",
+      {
+        name: "Studio", expiry: "2031-05-01T10:20:30.456Z",
+        max_machines: null, max_cores: null, max_uses: 10, max_processes: null, max_users: null,
+        protected: false, suspended: null, permissions: null, metadata: {},
+      },
+    ]);
+    expect(await screen.findByText('License "lic-1" updated successfully!')).toBeInTheDocument();
+    expect(onOpenChange).toHaveBeenCalledWith(false);
+  }, 30_000);
+
+  it("a refused create keeps the dialog and its values and shows the native message", async () => {
+    renderScreen(<CreateLicenseDialog isOpen onOpenChange={() => {}} />, {
+      ...lists,
+      "license.create_license": () => {
+        throw new NativeRefusal(400, "Failed to create license: policy is invalid");
+      },
+    });
+    const dialog = await screen.findByRole("dialog", { name: "Create New License" });
+    await userEvent.type(within(dialog).getByLabelText("License Name"), "Kept");
+    await userEvent.click(within(dialog).getByRole("combobox", { name: "Policy *" }));
+    await userEvent.click(await screen.findByRole("option", { name: "Yearly" }));
+    await userEvent.click(within(dialog).getByRole("button", { name: "Create License" }));
+    expect(await within(dialog).findByText("Failed to create license: policy is invalid")).toBeInTheDocument();
+    expect(within(dialog).getByLabelText("License Name")).toHaveValue("Kept");
+    expect(console.error).toHaveBeenCalledWith("Failed to create license:", expect.anything());
+  }, 30_000);
+
+  it("a refused delete shows the fixed text and stays open with the typed name", async () => {
+    renderScreen(<DeleteLicenseDialog isOpen onOpenChange={() => {}} license={{ ...stored, name: "  " }} />, {
+      ...lists,
+      "license.delete_license": () => {
+        throw new NativeRefusal(400, "Failed to delete license: protected");
+      },
+    });
+    const dialog = await screen.findByRole("dialog", { name: "Delete License" });
+    // A name of blanks is confirmed by the id, and the prompt names the id.
+    expect(within(dialog).getByText("lic-1", { selector: "code" })).toBeInTheDocument();
+    const input = within(dialog).getByPlaceholderText("Enter license name or ID");
+    await userEvent.type(input, "lic-1");
+    await userEvent.click(within(dialog).getByRole("button", { name: "Yes, Delete License" }));
+    expect(await screen.findByText("Failed to delete license")).toBeInTheDocument();
+    expect(input).toHaveValue("lic-1");
+  }, 30_000);
+});
+
+describe("licence details", () => {
+  it("shows usage, limits, badges as received and a disabled copy for a hidden key", async () => {
+    renderScreen(<LicenseDetailsDialog isOpen onOpenChange={() => {}} license={stored} />, lists);
+    const dialog = await screen.findByRole("dialog", { name: "License Details" });
+    expect(within(dialog).getByText("License key is redacted")).toBeInTheDocument();
+    expect(within(dialog).getByRole("button", { name: "Copy license key" })).toBeDisabled();
+    expect(within(dialog).getByText("3 / 10")).toBeInTheDocument();
+    expect(within(dialog).getAllByText("Unlimited")).toHaveLength(3);
+    expect(within(dialog).getByText("4")).toBeInTheDocument();
+    expect(within(dialog).getByText("Suspended")).toBeInTheDocument();
+    expect(within(dialog).getByText("Protected")).toBeInTheDocument();
+    expect(await within(dialog).findByText("Studio Suite")).toBeInTheDocument();
+    expect(within(dialog).getByText("Yearly")).toBeInTheDocument();
+    // The details read owners from the short list only.
+    expect(within(dialog).getByText("Unknown User")).toBeInTheDocument();
+    expect(within(dialog).queryByText("Permissions")).toBeNull();
+    expect(within(dialog).queryByText("Metadata")).toBeNull();
+  }, 30_000);
+});

@@ -1,0 +1,364 @@
+import { CopyIcon } from "lucide-react";
+import { useState } from "react";
+import { toast } from "sonner";
+import type { LicenseResponse } from "@/bindings";
+import { Badge } from "@/kit/badge";
+import { Button } from "@/kit/button";
+import {
+  carriedMessage,
+  CopyButton,
+  DetailField,
+  DetailsDialog,
+  FormDialog,
+  hasMembers,
+  JsonBlock,
+  pageMessage,
+  TypedConfirmDialog,
+} from "@/screens/kit";
+import { formatExpiry } from "@/lib/dates";
+import { LicenseStatusBadges } from "./columns";
+import { useLicenses } from "./data";
+import {
+  actionErrorText,
+  capitalizeWords,
+  confirmationToken,
+  formatUsage,
+  licenseDisplayName,
+  limitText,
+  matchesLicenseConfirmation,
+} from "./display";
+import { LICENSE_FORM_ID, LicenseForm } from "./Form";
+import { NO_USER, usePolicyName, useProductName, useUserLookup } from "./owners";
+import { buildCreateLicenseRequest, buildUpdateLicenseRequest } from "./requests";
+import type { LicenseFormValues } from "./schema";
+
+interface DialogProps {
+  isOpen: boolean;
+  onOpenChange: (open: boolean) => void;
+}
+
+interface LicenseDialogProps extends DialogProps {
+  license: LicenseResponse | null;
+}
+
+const formDialogText = {
+  create: {
+    title: "Create New License",
+    description: "Create a new license for your product.",
+    submitLabel: "Create License",
+    pendingLabel: "Creating...",
+    done: "created",
+    consoleText: "Failed to create license:",
+    fallback: "Failed to create license",
+  },
+  edit: {
+    title: "Edit License",
+    description: "Update the license information.",
+    submitLabel: "Update License",
+    pendingLabel: "Updating...",
+    done: "updated",
+    consoleText: "Failed to update license:",
+    fallback: "Failed to update license",
+  },
+} as const;
+
+/**
+ * The create and edit dialogs around the one form. The failure text lives with the dialog, not
+ * the form: cleared when a submit starts and whenever the dialog closes.
+ */
+function LicenseFormDialog({
+  isOpen,
+  onOpenChange,
+  mode,
+  license,
+  save,
+  isPending,
+}: DialogProps & {
+  mode: "create" | "edit";
+  license?: LicenseResponse;
+  save: (values: LicenseFormValues) => Promise<LicenseResponse>;
+  isPending: boolean;
+}) {
+  const text = formDialogText[mode];
+  const [error, setError] = useState<string | null>(null);
+  const handleOpenChange = (open: boolean) => {
+    if (!open) setError(null);
+    onOpenChange(open);
+  };
+  const submit = async (values: LicenseFormValues) => {
+    setError(null);
+    try {
+      const saved = await save(values);
+      toast.success(`License "${saved.name || saved.id}" ${text.done} successfully!`);
+      handleOpenChange(false);
+    } catch (failure) {
+      console.error(text.consoleText, failure);
+      setError(carriedMessage(failure, text.fallback));
+    }
+  };
+  return (
+    <FormDialog
+      open={isOpen}
+      onOpenChange={handleOpenChange}
+      title={text.title}
+      description={text.description}
+      formId={LICENSE_FORM_ID}
+      submitLabel={text.submitLabel}
+      pendingLabel={text.pendingLabel}
+      isPending={isPending}
+      error={error}
+      className="max-w-2xl"
+    >
+      <LicenseForm mode={mode} initialData={license} onSubmit={submit} />
+    </FormDialog>
+  );
+}
+
+export function CreateLicenseDialog(props: DialogProps) {
+  const { createLicense } = useLicenses();
+  return (
+    <LicenseFormDialog
+      {...props}
+      mode="create"
+      save={(values) => createLicense.mutateAsync(buildCreateLicenseRequest(values))}
+      isPending={createLicense.isPending}
+    />
+  );
+}
+
+export function EditLicenseDialog({ license, ...props }: LicenseDialogProps) {
+  const { updateLicense } = useLicenses();
+  if (!license) return null;
+  return (
+    <LicenseFormDialog
+      {...props}
+      mode="edit"
+      license={license}
+      save={(values) => updateLicense.mutateAsync({ id: license.id, updates: buildUpdateLicenseRequest(values) })}
+      isPending={updateLicense.isPending}
+    />
+  );
+}
+
+interface TypedLicenseDialogText {
+  title: string;
+  description: string;
+  warning: string;
+  tone: "amber" | "red";
+  prompt: string;
+  confirmLabel: string;
+  pendingLabel: string;
+  success: string;
+}
+
+function TypedLicenseDialog({
+  isOpen,
+  onOpenChange,
+  license,
+  text,
+  run,
+  failureText,
+}: LicenseDialogProps & {
+  text: TypedLicenseDialogText;
+  run: (id: string) => Promise<unknown>;
+  failureText: (failure: unknown) => string;
+}) {
+  const [running, setRunning] = useState(false);
+  const productName = useProductName(license?.product_id);
+  const policyName = usePolicyName(license?.policy);
+  if (!license) return null;
+  const confirm = async () => {
+    setRunning(true);
+    try {
+      await run(license.id);
+      toast.success(text.success);
+      onOpenChange(false);
+    } catch (failure) {
+      toast.error(failureText(failure));
+    } finally {
+      setRunning(false);
+    }
+  };
+  return (
+    <TypedConfirmDialog
+      open={isOpen}
+      onOpenChange={onOpenChange}
+      title={text.title}
+      description={text.description}
+      details={[
+        { label: "License Name", value: licenseDisplayName(license) },
+        { label: "Product", value: productName },
+        { label: "Policy", value: policyName },
+        { label: "License ID", value: license.id, mono: true },
+      ]}
+      warning={text.warning}
+      warningTone={text.tone}
+      name={confirmationToken(license)}
+      matches={(typed) => matchesLicenseConfirmation(typed, license)}
+      prompt={text.prompt}
+      placeholder="Enter license name or ID"
+      confirmLabel={text.confirmLabel}
+      pendingLabel={text.pendingLabel}
+      isPending={running}
+      onConfirm={() => void confirm()}
+    />
+  );
+}
+
+export function DeleteLicenseDialog(props: LicenseDialogProps) {
+  const { deleteLicense } = useLicenses();
+  return (
+    <TypedLicenseDialog
+      {...props}
+      run={(id) => deleteLicense.mutateAsync(id)}
+      failureText={(failure) => pageMessage(failure, "Failed to delete license")}
+      text={{
+        title: "Delete License",
+        description: "This action will permanently delete the license and cannot be undone.",
+        warning: "All associated machines and data will be permanently deleted. This action cannot be undone.",
+        tone: "amber",
+        prompt: "to confirm deletion",
+        confirmLabel: "Yes, Delete License",
+        pendingLabel: "Deleting License...",
+        success: "License deleted successfully",
+      }}
+    />
+  );
+}
+
+export function RevokeLicenseDialog(props: LicenseDialogProps) {
+  const { revokeLicense } = useLicenses();
+  return (
+    <TypedLicenseDialog
+      {...props}
+      run={(id) => revokeLicense.mutateAsync(id)}
+      failureText={(failure) => {
+        console.error("Revoke license error:", failure);
+        return actionErrorText(failure, "Failed to revoke license");
+      }}
+      text={{
+        title: "Revoke License",
+        description: "This action will permanently revoke the license and cannot be undone.",
+        warning:
+          "Revoking this license will permanently disable it. All associated machines will lose access immediately. This action cannot be undone.",
+        tone: "red",
+        prompt: "to confirm revocation",
+        confirmLabel: "Yes, Revoke License",
+        pendingLabel: "Revoking License...",
+        success: "License revoked successfully",
+      }}
+    />
+  );
+}
+
+function ValueBox({ children }: { children: string }) {
+  return <code className="bg-muted flex-1 rounded px-2 py-1 font-mono text-sm break-all">{children}</code>;
+}
+
+export function LicenseDetailsDialog({ isOpen, onOpenChange, license }: LicenseDialogProps) {
+  const productName = useProductName(license?.product_id);
+  const policyName = usePolicyName(license?.policy);
+  const { users } = useUserLookup();
+  if (!license) return null;
+  const owner = license.owner_id
+    ? (users.find((user) => user.id === license.owner_id)?.email ?? "Unknown User")
+    : NO_USER;
+  const permissions = license.permissions ?? [];
+  const limits = [
+    ["Max Machines", license.max_machines],
+    ["Max Cores", license.max_cores],
+    ["Max Processes", license.max_processes],
+    ["Max Users", license.max_users],
+  ] as const;
+  return (
+    <DetailsDialog
+      open={isOpen}
+      onOpenChange={onOpenChange}
+      title="License Details"
+      description="View detailed information about this license."
+      className="max-w-4xl"
+    >
+      <DetailField label="License Name">
+        <div className="text-sm">{licenseDisplayName(license)}</div>
+      </DetailField>
+      <DetailField label="License Key">
+        <div className="flex items-center gap-2">
+          {license.key ? (
+            <>
+              <ValueBox>{license.key}</ValueBox>
+              <CopyButton
+                value={license.key}
+                label="Copy license key"
+                successText="License key copied to clipboard"
+                failureText="Failed to copy license key"
+              />
+            </>
+          ) : (
+            <>
+              <span className="text-muted-foreground flex-1 text-sm">License key is redacted</span>
+              <Button variant="ghost" className="size-8 p-0" disabled aria-label="Copy license key">
+                <CopyIcon className="size-4" />
+              </Button>
+            </>
+          )}
+        </div>
+      </DetailField>
+      <DetailField label="License ID">
+        <div className="flex items-center gap-2">
+          <ValueBox>{license.id}</ValueBox>
+          <CopyButton
+            value={license.id}
+            label="Copy license ID"
+            successText="License ID copied to clipboard"
+            failureText="Failed to copy License ID"
+          />
+        </div>
+      </DetailField>
+      <div className="grid grid-cols-2 gap-4">
+        <DetailField label="Product">
+          <Badge variant="secondary">{productName}</Badge>
+        </DetailField>
+        <DetailField label="Policy">
+          <Badge variant="secondary">{policyName}</Badge>
+        </DetailField>
+      </div>
+      <DetailField label="User">
+        <div className="text-sm">{owner}</div>
+      </DetailField>
+      <DetailField label="Status">
+        <LicenseStatusBadges license={license} label={capitalizeWords} />
+      </DetailField>
+      <div className="grid grid-cols-2 gap-4">
+        <DetailField label="Expiry">
+          <div className="text-sm">{formatExpiry(license.expiry)}</div>
+        </DetailField>
+        <DetailField label="Uses">
+          <div className="text-sm">{formatUsage(license.uses, license.max_uses)}</div>
+        </DetailField>
+      </div>
+      <div className="grid grid-cols-2 gap-4">
+        {limits.map(([label, value]) => (
+          <DetailField key={label} label={label}>
+            <div className="text-sm">{limitText(value)}</div>
+          </DetailField>
+        ))}
+      </div>
+      {permissions.length > 0 && (
+        <DetailField label="Permissions">
+          <div className="flex flex-wrap gap-1">
+            {permissions.map((permission) => (
+              <Badge key={permission} variant="outline" className="text-xs">
+                {permission}
+              </Badge>
+            ))}
+          </div>
+        </DetailField>
+      )}
+      {hasMembers(license.metadata) && (
+        <DetailField label="Metadata">
+          <JsonBlock value={license.metadata} />
+        </DetailField>
+      )}
+    </DetailsDialog>
+  );
+}

@@ -1,0 +1,89 @@
+import { describe, expect, it } from "vitest";
+import { buildCreateLicenseRequest, buildUpdateLicenseRequest } from "./requests";
+import { fromLocalInputValue, licenseFormDefaults, type LicenseFormValues } from "./schema";
+
+const form = (changes: Partial<LicenseFormValues>): LicenseFormValues => ({
+  ...licenseFormDefaults(),
+  policy: "pol-1",
+  ...changes,
+});
+
+describe("create request", () => {
+  it("with only a policy chosen sends all fifteen members, in order, the rest null", () => {
+    const request = buildCreateLicenseRequest(form({}));
+    expect(Object.keys(request)).toEqual([
+      "policy", "owner", "group", "name", "key", "expiry",
+      "max_machines", "max_cores", "max_uses", "max_processes", "max_users",
+      "protected", "suspended", "permissions", "metadata",
+    ]);
+    expect(request).toEqual({
+      policy: "pol-1", owner: null, group: null, name: null, key: null, expiry: null,
+      max_machines: null, max_cores: null, max_uses: null, max_processes: null, max_users: null,
+      protected: null, suspended: null, permissions: null, metadata: null,
+    });
+  });
+
+  it("a filled form sends what was entered, expiry as a UTC instant", () => {
+    const request = buildCreateLicenseRequest(
+      form({
+        name: " Studio ",
+        owner: "user-1",
+        expiry: new Date("2026-12-31T23:30:00Z"),
+        max_machines: 5,
+        max_users: 2,
+        protected: true,
+        permissions: ["read", "write"],
+        metadata: '{"tier": "gold"}',
+      }),
+    );
+    expect(request).toEqual({
+      policy: "pol-1", owner: "user-1", group: null, name: " Studio ", key: null,
+      expiry: "2026-12-31T23:30:00.000Z",
+      max_machines: 5, max_cores: null, max_uses: null, max_processes: null, max_users: 2,
+      protected: true, suspended: null, permissions: ["read", "write"], metadata: { tier: "gold" },
+    });
+  });
+
+  it("a local time chosen in the field goes as its UTC instant", () => {
+    const chosen = fromLocalInputValue("2026-07-04T23:30");
+    expect(buildCreateLicenseRequest(form({ expiry: chosen })).expiry).toBe(chosen!.toISOString());
+    expect(buildCreateLicenseRequest(form({ expiry: chosen })).expiry).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:00\.000Z$/);
+  });
+
+  it.each([
+    ["   ", null],
+    ["{}", {}],
+    ["null", null],
+    ["[1]", [1]],
+  ])("metadata %j is sent as %j", (metadata, sent) => {
+    expect(buildCreateLicenseRequest(form({ metadata })).metadata).toEqual(sent);
+  });
+});
+
+describe("update request", () => {
+  it("sends the eleven members in order; policy and owner never", () => {
+    const request = buildUpdateLicenseRequest(form({ owner: "user-1", protected: false }));
+    expect(Object.keys(request)).toEqual([
+      "name", "expiry", "max_machines", "max_cores", "max_uses", "max_processes", "max_users",
+      "protected", "suspended", "permissions", "metadata",
+    ]);
+    expect(request.protected).toBe(false);
+    expect(request.suspended).toBeNull();
+  });
+
+  it("an emptied limit goes as null, which removes it", () => {
+    const stored = { ...licenseFormDefaults(), policy: "pol-1", max_machines: 5 };
+    const request = buildUpdateLicenseRequest({ ...stored, max_machines: null });
+    expect(request.max_machines).toBeNull();
+  });
+
+  it("an untouched expiry keeps its stored instant, seconds and milliseconds included", () => {
+    const stored = licenseFormDefaults({
+      id: "l", key: null, name: "n", expiry: "2026-05-01T10:20:30.456+02:00", status: "active", uses: null,
+      max_machines: null, max_cores: null, max_uses: null, max_processes: null, max_users: null,
+      protected: null, suspended: null, permissions: null, policy: "p", metadata: null,
+      account_id: null, product_id: null, group_id: null, owner_id: null,
+    });
+    expect(buildUpdateLicenseRequest(stored).expiry).toBe("2026-05-01T08:20:30.456Z");
+  });
+});
