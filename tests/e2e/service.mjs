@@ -115,6 +115,10 @@ export async function startService({ account = "acme-prod", apiVersion } = {}) {
         rel.policy ??= relation("policies", relationshipId(license, "policy"));
         rel.product ??= relation("products", relationshipId(license, "product"));
         if (rel.owner === undefined) rel.owner = relation("users", relationshipId(license, "owner"));
+        // A machine's heartbeat requirement is its licence's policy's.
+        const policy = find(acc, "policies", relationshipId(license, "policy"));
+        if (policy && given.requireHeartbeat === undefined) resource.attributes.requireHeartbeat = policy.attributes.requireHeartbeat;
+        if (policy && given.heartbeatDuration === undefined) resource.attributes.heartbeatDuration = policy.attributes.heartbeatDuration;
       }
     }
     rel.account = relation("accounts", acc);

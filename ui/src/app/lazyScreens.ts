@@ -19,5 +19,7 @@ export const Toaster = lazy(() => import("@/kit/sonner").then((m) => ({ default:
 export const ProductsPage = lazy(() => import("@/screens/products/ProductsPage"));
 export const PoliciesPage = lazy(() => import("@/screens/policies/PoliciesPage"));
 export const LicensesPage = lazy(() => import("@/screens/licenses/LicensesPage"));
+export const MachinesPage = lazy(() => import("@/screens/machines/MachinesPage"));
+export const UsersPage = lazy(() => import("@/screens/users/UsersPage"));
 export const WebhookEndpointsPage = lazy(() => import("@/screens/webhook-endpoints/WebhookEndpointsPage"));
 export const WebhookEventsPage = lazy(() => import("@/screens/webhook-events/WebhookEventsPage"));

@@ -1,6 +1,6 @@
 // The test run's zone is Asia/Tokyo (UTC+9, no daylight saving).
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { formatDate, formatExpiry, formatRelativeTime, isDateBefore, isPastDate, parseIsoDate } from "./dates";
+import { formatDate, formatExpiry, formatLocalDate, formatRelativeTime, isDateBefore, isPastDate, parseIsoDate } from "./dates";
 
 const NOW = new Date("2026-03-09T03:00:00Z"); // 12:00 in Tokyo
 
@@ -106,5 +106,15 @@ describe("formatExpiry", () => {
     ["a minute in the future", minutesFromNow(1), "Mar 9, 2026"],
   ])("%s", (_name, value, expected) => {
     expect(formatExpiry(value)).toBe(expected);
+  });
+});
+
+describe("formatLocalDate", () => {
+  it("shows the local day without a time, and nothing for no date", () => {
+    // 20:00 UTC is already the next day in the tests' zone east of UTC.
+    expect(formatLocalDate("2026-01-02T20:00:00Z")).toBe(new Date(2026, 0, 3).toLocaleDateString());
+    expect(formatLocalDate("2026-01-02T20:00:00Z")).not.toMatch(/:/);
+    expect(formatLocalDate(null)).toBe("");
+    expect(formatLocalDate("not a date")).toBe("");
   });
 });

@@ -37,3 +37,9 @@ export function formatExpiry(value: unknown): string {
   if (isPastDate(value)) return "Expired";
   return formatDate(value);
 }
+
+/** The date part alone, in the web view's own locale format; nothing for a text that is no date. */
+export function formatLocalDate(value: unknown): string {
+  const date = parseIsoDate(value);
+  return date ? date.toLocaleDateString() : "";
+}

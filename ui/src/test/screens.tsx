@@ -96,3 +96,16 @@ export function fakeIntersectionObservers() {
   const watched = () => live().flatMap((o) => o.targets);
   return { observers, live, reveal, watched };
 }
+
+/**
+ * A list procedure answering pages the way the native side does: `page_number` and `page_size`
+ * pick a page; without a page number the first `limit` rows.
+ */
+export function pagedRows<R>(all: R[]) {
+  return (input: unknown) => {
+    const { limit, page_size, page_number } = input as Record<"limit" | "page_size" | "page_number", number | null>;
+    if (page_number === null) return all.slice(0, limit ?? 20);
+    const size = page_size ?? 20;
+    return all.slice((page_number - 1) * size, page_number * size);
+  };
+}

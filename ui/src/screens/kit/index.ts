@@ -30,4 +30,5 @@ export { RecordTable, SortHeader, sortable, type EmptyState, type RecordTablePro
 export { menuColumn, RowMenu, visibleEntries, type RowMenuEntry, type RowMenuItem } from "./RowMenu";
 export { compareValues } from "./sorting";
 export { matchesConfirmation, TypedConfirmDialog, type ConfirmDetail } from "./TypedConfirmDialog";
+export { useDialogAction, type DialogActionOptions } from "./useDialogAction";
 export { useDialogs } from "./useDialogs";

@@ -1,0 +1,110 @@
+// The machines screen in Debian's chromium against quorvel-e2e-host and the stateful stand-in
+// of the licensing service: add a machine (a bad IP address is refused first), reset its
+// heartbeat, deactivate it by typing the first 8 characters of its id.
+//
+//   node machines.mjs --host PATH/quorvel-e2e-host --artifacts DIR
+//
+// Screenshots go to DIR/e2e-machines/. Exits non-zero naming the step that failed.
+
+import assert from "node:assert/strict";
+import { openScreenSession } from "../screen_session.mjs";
+
+const { service, page, step, run, screenshot, tracked, signIn } = await openScreenSession("machines");
+const product = service.add("products", { attributes: { name: "Acme Desktop" } });
+const policy = service.add("policies", {
+  attributes: { name: "Heartbeat Policy", requireHeartbeat: true, heartbeatDuration: 600 },
+  relationships: { product: service.relation("products", product.id) },
+});
+service.add("licenses", {
+  attributes: { name: "Acme Pro" },
+  relationships: { policy: service.relation("policies", policy.id) },
+});
+
+/** Waits for the record events `expected` (tracking never holds the page up), then a moment more to see any extra. */
+async function expectTracked(expected) {
+  const recorded = async () => (await tracked()).filter((name) => name !== "Account Switched");
+  for (let i = 0; i < 50 && (await recorded()).length < expected.length; i += 1) await page.waitForTimeout(100);
+  await page.waitForTimeout(300);
+  assert.deepEqual(await recorded(), expected);
+}
+const toast = (text) => page.locator("[data-sonner-toast]").getByText(text, { exact: true });
+const machinesCalls = (method, path) => service.sent(method, path);
+let machineId;
+
+step("an account is connected and the machines screen opens empty", async () => {
+  await signIn("machines");
+  await page.getByText("No machines found").waitFor();
+  await screenshot("empty");
+});
+
+step("an IP address 256.1.1.1 is refused and nothing is sent", async () => {
+  await page.getByRole("button", { name: "Add Machine" }).click();
+  const dialog = page.getByRole("dialog", { name: "Add New Machine" });
+  await dialog.getByRole("combobox").click();
+  await page.getByRole("option", { name: "Acme Pro" }).click();
+  await dialog.getByLabel("Fingerprint *").fill("4f:9a:22:e1:7c:0b");
+  await dialog.getByLabel("Platform").fill("Darwin/arm64");
+  await dialog.getByLabel("IP Address").fill("256.1.1.1");
+  await dialog.getByRole("button", { name: "Create Machine" }).click();
+  await dialog.getByText("Must be a valid IP address", { exact: true }).waitFor();
+  await screenshot("ip-refused");
+  assert.deepEqual(machinesCalls("POST", /\/machines$/), []);
+});
+
+step("a corrected machine is added under the licence and announced by its id", async () => {
+  const dialog = page.getByRole("dialog", { name: "Add New Machine" });
+  await dialog.getByLabel("IP Address").fill("010.000.000.001");
+  await dialog.getByText("Must be a valid IP address", { exact: true }).waitFor({ state: "hidden" });
+  await dialog.getByLabel("CPU Cores").fill("8");
+  await dialog.getByRole("button", { name: "Create Machine" }).click();
+  await dialog.waitFor({ state: "hidden" });
+  const [created] = service.all("machines");
+  machineId = created.id;
+  await toast(`Machine "${machineId.slice(0, 8)}" created successfully!`).waitFor();
+  const [sent] = machinesCalls("POST", /\/machines$/);
+  assert.equal(sent.body.data.attributes.fingerprint, "4f:9a:22:e1:7c:0b");
+  assert.equal(sent.body.data.attributes.ip, "010.000.000.001");
+  assert.equal(sent.body.data.attributes.cores, 8);
+  assert.equal(sent.body.data.relationships.license.data.id, service.all("licenses")[0].id);
+  const row = page.getByRole("row").filter({ hasText: "4f:9a:22:e1:7c:0b" });
+  await row.getByText("Heartbeat", { exact: true }).waitFor();
+  await row.getByText("Darwin/arm64").waitFor();
+  await screenshot("added");
+  await expectTracked(["Machine Created"]);
+});
+
+step("the heartbeat of a machine whose policy requires one is reset", async () => {
+  const row = page.getByRole("row").filter({ hasText: "4f:9a:22:e1:7c:0b" });
+  await row.getByRole("button", { name: "Open menu" }).click();
+  await page.getByRole("menuitem", { name: "Reset Heartbeat" }).click();
+  const dialog = page.getByRole("dialog", { name: "Reset Machine Heartbeat" });
+  await dialog.getByText("600 seconds").waitFor();
+  await screenshot("reset-heartbeat");
+  await dialog.getByRole("button", { name: "Reset Heartbeat" }).click();
+  await dialog.waitFor({ state: "hidden" });
+  await toast(`Heartbeat reset successfully for "Machine ${machineId.slice(0, 8)}"`).waitFor();
+  assert.equal(machinesCalls("POST", new RegExp(`/machines/${machineId}/actions/reset$`)).length, 1);
+  await expectTracked(["Machine Created", "Machine Heartbeat Reset"]);
+});
+
+step("the machine is deactivated by typing the first 8 characters of its id", async () => {
+  const row = page.getByRole("row").filter({ hasText: "4f:9a:22:e1:7c:0b" });
+  await row.getByRole("button", { name: "Open menu" }).click();
+  await page.getByRole("menuitem", { name: "Deactivate" }).click();
+  const dialog = page.getByRole("dialog", { name: "Deactivate Machine" });
+  const confirm = dialog.getByRole("button", { name: "Yes, Deactivate Machine" });
+  await dialog.getByRole("textbox").fill(machineId.slice(0, 7));
+  assert.equal(await confirm.isDisabled(), true);
+  await dialog.getByRole("textbox").fill(machineId.slice(0, 8));
+  await screenshot("deactivate-confirmation");
+  await confirm.click();
+  await dialog.waitFor({ state: "hidden" });
+  await toast("Machine deactivated successfully").waitFor();
+  await page.getByText("No machines found").waitFor();
+  assert.equal(machinesCalls("DELETE", new RegExp(`/machines/${machineId}$`)).length, 1);
+  assert.deepEqual(service.all("machines"), []);
+  await screenshot("deactivated");
+  await expectTracked(["Machine Created", "Machine Heartbeat Reset", "Machine Deactivated"]);
+});
+
+await run();

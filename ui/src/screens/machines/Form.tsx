@@ -1,0 +1,143 @@
+import { zodResolver } from "@hookform/resolvers/zod";
+import { useForm, type Resolver } from "react-hook-form";
+import type { MachineResponse } from "@/bindings";
+import { Form, FormControl, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
+import { Input } from "@/kit/input";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/kit/select";
+import { Textarea } from "@/kit/textarea";
+import { useLicenseChoices } from "./licenses";
+import { convertMachineForm } from "./requests";
+import {
+  coresInputValue,
+  createMachineSchema,
+  editMachineSchema,
+  machineFormDefaults,
+  type MachineFormValues,
+  type MachineSubmitValues,
+} from "./schema";
+
+export const MACHINE_FORM_ID = "machine-form";
+
+export interface MachineFormProps {
+  mode: "create" | "edit";
+  initialData?: MachineResponse | null;
+  onSubmit: (values: MachineSubmitValues) => void;
+}
+
+function LicenseSelect({ value, onChange }: { value: string; onChange: (id: string) => void }) {
+  const choices = useLicenseChoices();
+  return (
+    <Select value={value} onValueChange={onChange}>
+      <FormControl>
+        <SelectTrigger className="w-full">
+          <SelectValue placeholder="Select a license" />
+        </SelectTrigger>
+      </FormControl>
+      <SelectContent>
+        {choices.map((choice) => (
+          <SelectItem key={choice.value} value={choice.value}>
+            {choice.label}
+          </SelectItem>
+        ))}
+      </SelectContent>
+    </Select>
+  );
+}
+
+type TextMember = "fingerprint" | "name" | "platform" | "hostname" | "ip";
+
+const TEXT_FIELDS: { name: TextMember; label: string; placeholder: string; mono?: boolean; createOnly?: boolean }[] = [
+  { name: "fingerprint", label: "Fingerprint *", placeholder: "Enter machine fingerprint", mono: true, createOnly: true },
+  { name: "name", label: "Name", placeholder: "Enter machine name (optional)" },
+  { name: "platform", label: "Platform", placeholder: "Enter platform (optional)" },
+  { name: "hostname", label: "Hostname", placeholder: "Enter hostname (optional)", mono: true },
+  { name: "ip", label: "IP Address", placeholder: "192.168.1.100 (optional)", mono: true },
+];
+
+export function MachineForm({ mode, initialData, onSubmit }: MachineFormProps) {
+  const form = useForm<MachineFormValues>({
+    resolver: zodResolver(mode === "create" ? createMachineSchema : editMachineSchema) as Resolver<MachineFormValues>,
+    defaultValues: machineFormDefaults(initialData),
+  });
+  const create = mode === "create";
+
+  return (
+    <Form {...form}>
+      <form
+        id={MACHINE_FORM_ID}
+        className="space-y-6"
+        onSubmit={form.handleSubmit((values) => onSubmit(convertMachineForm(values)))}
+      >
+        {create && (
+          <FormField
+            control={form.control}
+            name="license_id"
+            render={({ field }) => (
+              <FormItem>
+                <FormLabel>License *</FormLabel>
+                <LicenseSelect value={field.value ?? ""} onChange={field.onChange} />
+                <FormMessage />
+              </FormItem>
+            )}
+          />
+        )}
+        {TEXT_FIELDS.filter((f) => create || !f.createOnly).map((f) => (
+          <FormField
+            key={f.name}
+            control={form.control}
+            name={f.name}
+            render={({ field }) => (
+              <FormItem>
+                <FormLabel>{f.label}</FormLabel>
+                <FormControl>
+                  <Input {...field} value={field.value ?? ""} placeholder={f.placeholder} className={f.mono ? "font-mono" : undefined} />
+                </FormControl>
+                <FormMessage />
+              </FormItem>
+            )}
+          />
+        ))}
+        <FormField
+          control={form.control}
+          name="cores"
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>CPU Cores</FormLabel>
+              <FormControl>
+                <Input
+                  type="number"
+                  min={1}
+                  name={field.name}
+                  ref={field.ref}
+                  onBlur={field.onBlur}
+                  value={field.value ?? ""}
+                  onChange={(event) => field.onChange(coresInputValue(event.target.value))}
+                  placeholder="Enter number of CPU cores (optional)"
+                />
+              </FormControl>
+              <FormMessage />
+            </FormItem>
+          )}
+        />
+        <FormField
+          control={form.control}
+          name="metadata"
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>Metadata</FormLabel>
+              <FormControl>
+                <Textarea
+                  {...field}
+                  rows={4}
+                  className="font-mono text-sm"
+                  placeholder='{"environment": "production", "department": "engineering"}'
+                />
+              </FormControl>
+              <FormMessage />
+            </FormItem>
+          )}
+        />
+      </form>
+    </Form>
+  );
+}

@@ -1,0 +1,172 @@
+import { zodResolver } from "@hookform/resolvers/zod";
+import { useState, type ComponentProps } from "react";
+import { useForm } from "react-hook-form";
+import type { UserResponse } from "@/bindings";
+import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
+import { Input } from "@/kit/input";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/kit/select";
+import { Textarea } from "@/kit/textarea";
+import {
+  parsePermissionsText,
+  permissionsFieldText,
+  userFormDefaults,
+  userFormSchema,
+  userRoleOptions,
+  type UserFormValues,
+} from "./schema";
+
+export const USER_FORM_ID = "user-form";
+
+export interface UserFormProps {
+  mode: "create" | "edit";
+  initialData?: UserResponse | null;
+  onSubmit: (values: UserFormValues) => void;
+}
+
+/** Keeps the text as typed; the form's value is the list of permissions it names. */
+function PermissionsText({
+  initial,
+  onChange,
+  ...props
+}: Omit<ComponentProps<"textarea">, "onChange"> & { initial: string[] | undefined; onChange: (list: string[]) => void }) {
+  const [text, setText] = useState(() => permissionsFieldText(initial));
+  return (
+    <Textarea
+      {...props}
+      rows={3}
+      value={text}
+      placeholder='Enter permissions separated by commas (e.g., "licenses.create,licenses.read")'
+      onChange={(event) => {
+        setText(event.target.value);
+        onChange(parsePermissionsText(event.target.value));
+      }}
+    />
+  );
+}
+
+export function UserForm({ mode, initialData, onSubmit }: UserFormProps) {
+  const form = useForm<UserFormValues>({
+    resolver: zodResolver(userFormSchema),
+    defaultValues: userFormDefaults(initialData),
+  });
+  const edit = mode === "edit";
+
+  return (
+    <Form {...form}>
+      <form id={USER_FORM_ID} className="space-y-4" onSubmit={form.handleSubmit(onSubmit)}>
+        <FormField
+          control={form.control}
+          name="email"
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>Email *</FormLabel>
+              <FormControl>
+                <Input type="email" placeholder="user@example.com" {...field} />
+              </FormControl>
+              <FormDescription>The user's email address</FormDescription>
+              <FormMessage />
+            </FormItem>
+          )}
+        />
+        <div className="grid grid-cols-2 gap-4">
+          <FormField
+            control={form.control}
+            name="first_name"
+            render={({ field }) => (
+              <FormItem>
+                <FormLabel>First Name</FormLabel>
+                <FormControl>
+                  <Input placeholder="John" {...field} value={field.value ?? ""} />
+                </FormControl>
+                <FormDescription>Optional first name</FormDescription>
+                <FormMessage />
+              </FormItem>
+            )}
+          />
+          <FormField
+            control={form.control}
+            name="last_name"
+            render={({ field }) => (
+              <FormItem>
+                <FormLabel>Last Name</FormLabel>
+                <FormControl>
+                  <Input placeholder="Doe" {...field} value={field.value ?? ""} />
+                </FormControl>
+                <FormDescription>Optional last name</FormDescription>
+                <FormMessage />
+              </FormItem>
+            )}
+          />
+        </div>
+        <FormField
+          control={form.control}
+          name="role"
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>Role</FormLabel>
+              <Select value={field.value ?? ""} onValueChange={field.onChange}>
+                <FormControl>
+                  <SelectTrigger className="w-full">
+                    <SelectValue placeholder="Select a role (optional)" />
+                  </SelectTrigger>
+                </FormControl>
+                <SelectContent>
+                  {userRoleOptions.map((option) => (
+                    <SelectItem key={option.value} value={option.value}>
+                      {option.label}
+                    </SelectItem>
+                  ))}
+                </SelectContent>
+              </Select>
+              <FormDescription>The role determines the user's permissions and access level</FormDescription>
+              <FormMessage />
+            </FormItem>
+          )}
+        />
+        <FormField
+          control={form.control}
+          name="permissions"
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>Permissions</FormLabel>
+              <FormControl>
+                {edit ? (
+                  <Textarea
+                    rows={3}
+                    disabled
+                    value={permissionsFieldText(field.value)}
+                    placeholder="Permissions cannot be updated after user creation"
+                  />
+                ) : (
+                  <PermissionsText initial={field.value} onChange={field.onChange} />
+                )}
+              </FormControl>
+              {!edit && <FormDescription>Comma-separated list of specific permissions for this user</FormDescription>}
+              <FormMessage />
+            </FormItem>
+          )}
+        />
+        <FormField
+          control={form.control}
+          name="metadata"
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>Metadata (JSON)</FormLabel>
+              <FormControl>
+                <Textarea
+                  rows={4}
+                  className="font-mono text-sm"
+                  placeholder='{"department": "engineering", "team": "backend"}'
+                  {...field}
+                  value={field.value ?? ""}
+                />
+              </FormControl>
+              <FormDescription>Optional metadata in JSON format</FormDescription>
+              <FormMessage />
+            </FormItem>
+          )}
+        />
+      </form>
+    </Form>
+  );
+}

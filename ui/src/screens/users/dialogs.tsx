@@ -1,0 +1,275 @@
+import { PlusIcon } from "lucide-react";
+import type { UserResponse } from "@/bindings";
+import { Alert, AlertDescription } from "@/kit/alert";
+import { Badge } from "@/kit/badge";
+import { Button } from "@/kit/button";
+import { formatLocalDate } from "@/lib/dates";
+import {
+  ConfirmDialog,
+  CopyableValue,
+  DetailField,
+  DetailsDialog,
+  FormDialog,
+  hasMembers,
+  JsonBlock,
+  useDialogAction,
+} from "@/screens/kit";
+import { UserRoleBadge, UserStatusBadge } from "./columns";
+import { useUserDialogs, useUsers } from "./data";
+import { NO_NAME_PROVIDED, UNNAMED_USER, userDisplayName, userToastName } from "./display";
+import { USER_FORM_ID, UserForm } from "./Form";
+import { createUserRequest, updateUserRequest } from "./requests";
+import type { UserFormValues } from "./schema";
+
+interface OpenProps {
+  isOpen: boolean;
+  onOpenChange: (open: boolean) => void;
+}
+
+interface UserDialogProps extends OpenProps {
+  user: UserResponse | null;
+}
+
+function ErrorAlert({ error }: { error: string | null }) {
+  if (!error) return null;
+  return (
+    <Alert variant="destructive">
+      <AlertDescription>{error}</AlertDescription>
+    </Alert>
+  );
+}
+
+export function AddUserButton() {
+  const { handleCreateUser } = useUserDialogs().handlers;
+  return (
+    <Button size="sm" className="min-w-[120px]" onClick={handleCreateUser}>
+      <PlusIcon />
+      Add User
+    </Button>
+  );
+}
+
+export function CreateUserDialog({ isOpen, onOpenChange }: OpenProps) {
+  const { createUser } = useUsers();
+  const action = useDialogAction({
+    onOpenChange,
+    consoleText: "Failed to create user:",
+    fallback: "Failed to create user",
+  });
+  const submit = (values: UserFormValues) =>
+    action.run(async () => {
+      const user = await createUser.mutateAsync(createUserRequest(values));
+      return `User "${userToastName(user)}" created successfully!`;
+    });
+
+  return (
+    <FormDialog
+      open={isOpen}
+      onOpenChange={action.onOpenChange}
+      title="Create New User"
+      description="Create a new user account for your system."
+      formId={USER_FORM_ID}
+      submitLabel="Create User"
+      pendingLabel="Creating..."
+      isPending={createUser.isPending}
+      error={action.error}
+    >
+      <UserForm mode="create" onSubmit={submit} />
+    </FormDialog>
+  );
+}
+
+export function EditUserDialog({ isOpen, onOpenChange, user }: UserDialogProps) {
+  const { updateUser } = useUsers();
+  const action = useDialogAction({
+    onOpenChange,
+    consoleText: "Failed to update user:",
+    fallback: "Failed to update user",
+  });
+  if (!user) return null;
+  const submit = (values: UserFormValues) =>
+    action.run(async () => {
+      const updated = await updateUser.mutateAsync(updateUserRequest(user, values));
+      return `User "${userToastName(updated)}" updated successfully!`;
+    });
+
+  return (
+    <FormDialog
+      open={isOpen}
+      onOpenChange={action.onOpenChange}
+      title="Edit User"
+      description="Update the user account information."
+      formId={USER_FORM_ID}
+      submitLabel="Update User"
+      pendingLabel="Updating..."
+      isPending={updateUser.isPending}
+      error={action.error}
+    >
+      <UserForm mode="edit" initialData={user} onSubmit={submit} />
+    </FormDialog>
+  );
+}
+
+type Confirmable = "deleteUser" | "banUser" | "unbanUser";
+
+interface ConfirmationText {
+  mutation: Confirmable;
+  title: string;
+  description: string;
+  action: string;
+  running: string;
+  destructive: boolean;
+  ending: string;
+  consoleText: string;
+  fallback: string;
+}
+
+const CONFIRMATIONS: Record<"delete" | "ban" | "unban", ConfirmationText> = {
+  delete: {
+    mutation: "deleteUser",
+    title: "Delete User",
+    description: "Are you sure you want to delete this user? This action cannot be undone.",
+    action: "Delete User",
+    running: "Deleting...",
+    destructive: true,
+    ending: " deleted successfully!",
+    consoleText: "Failed to delete user:",
+    fallback: "Failed to delete user",
+  },
+  ban: {
+    mutation: "banUser",
+    title: "Ban User",
+    description: "Are you sure you want to ban this user? They will no longer be able to access the system.",
+    action: "Ban User",
+    running: "Banning...",
+    destructive: true,
+    ending: " banned successfully!",
+    consoleText: "Failed to ban user:",
+    fallback: "Failed to ban user",
+  },
+  unban: {
+    mutation: "unbanUser",
+    title: "Unban User",
+    description: "Are you sure you want to unban this user? They will regain access to the system.",
+    action: "Unban User",
+    running: "Unbanning...",
+    destructive: false,
+    ending: " unbanned successfully!",
+    consoleText: "Failed to unban user:",
+    fallback: "Failed to unban user",
+  },
+};
+
+function UserConfirmDialog({ isOpen, onOpenChange, user, kind }: UserDialogProps & { kind: keyof typeof CONFIRMATIONS }) {
+  const text = CONFIRMATIONS[kind];
+  const mutation = useUsers()[text.mutation];
+  const action = useDialogAction({ onOpenChange, consoleText: text.consoleText, fallback: text.fallback });
+  if (!user) return null;
+  const confirm = () =>
+    action.run(async () => {
+      await mutation.mutateAsync(user.id);
+      return `User "${userToastName(user)}"${text.ending}`;
+    });
+
+  return (
+    <ConfirmDialog
+      open={isOpen}
+      onOpenChange={action.onOpenChange}
+      title={text.title}
+      description={text.description}
+      confirmLabel={text.action}
+      pendingLabel={text.running}
+      destructive={text.destructive}
+      isPending={mutation.isPending}
+      onConfirm={confirm}
+    >
+      <ErrorAlert error={action.error} />
+      <div className="bg-muted/50 rounded-lg border p-4">
+        <div className="font-medium">{userDisplayName(user, UNNAMED_USER)}</div>
+        <div className="text-muted-foreground text-sm">{user.email}</div>
+        <div className="text-muted-foreground text-xs">
+          Role: {user.role} • Status: {user.status}
+        </div>
+      </div>
+    </ConfirmDialog>
+  );
+}
+
+export const DeleteUserDialog = (props: UserDialogProps) => <UserConfirmDialog {...props} kind="delete" />;
+export const BanUserDialog = (props: UserDialogProps) => <UserConfirmDialog {...props} kind="ban" />;
+export const UnbanUserDialog = (props: UserDialogProps) => <UserConfirmDialog {...props} kind="unban" />;
+
+export function UserDetailsDialog({ isOpen, onOpenChange, user }: UserDialogProps) {
+  if (!user) return null;
+  const permissions = user.permissions ?? [];
+  return (
+    <DetailsDialog
+      open={isOpen}
+      onOpenChange={onOpenChange}
+      title="User Details"
+      description="View detailed information about this user account."
+      className="max-w-4xl"
+    >
+      <DetailField label="User ID">
+        <CopyableValue
+          value={user.id}
+          successText="User ID copied to clipboard"
+          failureText="Failed to copy User ID"
+          label="Copy User ID"
+        />
+      </DetailField>
+      <DetailField label="Full Name">
+        <div className="text-sm">{userDisplayName(user, NO_NAME_PROVIDED)}</div>
+      </DetailField>
+      <DetailField label="Email">
+        <div className="font-mono text-sm">{user.email}</div>
+      </DetailField>
+      <div className="grid grid-cols-2 gap-4">
+        <DetailField label="Status">
+          <UserStatusBadge status={user.status} />
+        </DetailField>
+        <DetailField label="Role">
+          <UserRoleBadge role={user.role} variant="secondary" className="font-medium" />
+        </DetailField>
+      </div>
+      {permissions.length > 0 && (
+        <DetailField label={`Permissions (${permissions.length})`}>
+          <div className="flex flex-wrap gap-1">
+            {permissions.map((permission) => (
+              <Badge key={permission} variant="outline" className="font-mono text-xs">
+                {permission}
+              </Badge>
+            ))}
+          </div>
+        </DetailField>
+      )}
+      {(user.first_name || user.last_name) && (
+        <div className="grid grid-cols-2 gap-4">
+          {user.first_name && (
+            <DetailField label="First Name">
+              <div className="text-sm">{user.first_name}</div>
+            </DetailField>
+          )}
+          {user.last_name && (
+            <DetailField label="Last Name">
+              <div className="text-sm">{user.last_name}</div>
+            </DetailField>
+          )}
+        </div>
+      )}
+      <div className="grid grid-cols-2 gap-4">
+        <DetailField label="Created">
+          <div className="text-sm">{formatLocalDate(user.created)}</div>
+        </DetailField>
+        <DetailField label="Last Updated">
+          <div className="text-sm">{formatLocalDate(user.updated)}</div>
+        </DetailField>
+      </div>
+      {hasMembers(user.metadata) && (
+        <DetailField label="Metadata">
+          <JsonBlock value={user.metadata} />
+        </DetailField>
+      )}
+    </DetailsDialog>
+  );
+}
