@@ -44,8 +44,10 @@ export async function openScreenSession(kind, { apiVersion } = {}) {
     shot += 1;
     await page.screenshot({ path: join(shots, `${String(shot).padStart(2, "0")}-${name}.png`) });
   };
+  /** What the host recorded: tracked events, crash reports, window-show calls, refused commands. */
+  const hostLog = async () => (await fetch(`${host.url}__e2e/log`)).json();
   /** Analytics events the page recorded, by name. */
-  const tracked = async () => (await (await fetch(`${host.url}__e2e/log`)).json()).tracked.map((t) => t.eventName);
+  const tracked = async () => (await hostLog()).tracked.map((t) => t.eventName);
 
   /** Adds the account through the page (the stand-in as the service) and opens a screen of its dashboard. */
   const signIn = async (screenPath) => {
@@ -99,5 +101,5 @@ export async function openScreenSession(kind, { apiVersion } = {}) {
     process.exit(failed);
   };
 
-  return { service, host, browser, page, step, run, screenshot, tracked, signIn, consoleLines };
+  return { service, host, browser, page, step, run, screenshot, tracked, hostLog, signIn, consoleLines };
 }

@@ -14,10 +14,9 @@ import {
   ProductsPage,
   SettingsPage,
   UsersPage,
+  WebhookEndpointsPage,
+  WebhookEventsPage,
 } from "./lazyScreens";
-
-// Record screens still to come; their addresses are valid and show nothing yet.
-const pendingScreens = ["webhook-endpoints", "webhook-events"];
 
 const loading = <div className="flex h-full items-center justify-center text-2xl">Loading...</div>;
 
@@ -71,12 +70,11 @@ export function AppRoutes() {
           <Route index element={<DashboardHome />} />
           <Route path="products" element={<ProductsPage />} />
           <Route path="policies" element={<PoliciesPage />} />
-          {pendingScreens.map((path) => (
-            <Route key={path} path={path} element={null} />
-          ))}
           <Route path="licenses" element={<LicensesPage />} />
           <Route path="machines" element={<MachinesPage />} />
           <Route path="users" element={<UsersPage />} />
+          <Route path="webhook-endpoints" element={<WebhookEndpointsPage />} />
+          <Route path="webhook-events" element={<WebhookEventsPage />} />
           <Route path="settings" element={<SettingsPage />} />
           <Route path="*" element={toHome} />
         </Route>

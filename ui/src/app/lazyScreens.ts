@@ -21,3 +21,5 @@ export const PoliciesPage = lazy(() => import("@/screens/policies/PoliciesPage")
 export const LicensesPage = lazy(() => import("@/screens/licenses/LicensesPage"));
 export const MachinesPage = lazy(() => import("@/screens/machines/MachinesPage"));
 export const UsersPage = lazy(() => import("@/screens/users/UsersPage"));
+export const WebhookEndpointsPage = lazy(() => import("@/screens/webhook-endpoints/WebhookEndpointsPage"));
+export const WebhookEventsPage = lazy(() => import("@/screens/webhook-events/WebhookEventsPage"));

@@ -92,3 +92,8 @@ export function sentry(): SentryPageObject | undefined {
   const s = window.Sentry;
   return s && typeof s.captureException === "function" ? s : undefined;
 }
+
+/** Hands an address to the system browser; the shell itself refuses schemes it does not allow. */
+export async function openExternal(url: string): Promise<void> {
+  await invoke("plugin:opener|open_url", { url });
+}

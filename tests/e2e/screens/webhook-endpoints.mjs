@@ -1,0 +1,81 @@
+// The webhook endpoints screen against quorvel-e2e-host and the stateful stand-in of the service.
+//
+//   node tests/e2e/screens/webhook-endpoints.mjs --host PATH/quorvel-e2e-host --artifacts DIR
+
+import assert from "node:assert/strict";
+import { openScreenSession } from "../screen_session.mjs";
+
+const session = await openScreenSession("webhook-endpoints");
+const { page, service, step } = session;
+const url = "https://Hooks.Example.COM:8443/keygen/in?source=quorvel";
+const ticked = ["User Created", "All Events", "License Created", "Machine Deleted", "User Banned"];
+const sentOrder = ["user.created", "*", "license.created", "machine.deleted", "user.banned"];
+const row = () => page.getByRole("row").filter({ hasText: "Hooks.Example.COM" });
+
+step("the endpoints screen opens empty", async () => {
+  await session.signIn("webhook-endpoints");
+  await page.getByRole("heading", { level: 1, name: "Webhook Endpoints" }).waitFor();
+  await page.getByText("No webhook endpoints found").waitFor();
+  await session.screenshot("empty");
+});
+
+step("an endpoint is created with its ticked subscriptions in the order ticked", async () => {
+  await page.getByRole("button", { name: "Add Endpoint" }).click();
+  const dialog = page.getByRole("dialog", { name: "Create New Webhook Endpoint" });
+  await dialog.getByLabel("Endpoint URL").fill(url);
+  for (const label of ticked) await dialog.getByText(label, { exact: true }).click();
+  await session.screenshot("create-form");
+  await dialog.getByRole("button", { name: "Create Webhook Endpoint" }).click();
+  await page.getByText("Webhook endpoint created successfully").waitFor();
+  await dialog.waitFor({ state: "hidden" });
+
+  const [created] = service.sent("POST", /\/webhook-endpoints$/);
+  assert.deepEqual(created.body.data.attributes.subscriptions, sentOrder);
+  assert.equal(created.body.data.attributes.url, url);
+  assert.deepEqual(service.all("webhook-endpoints")[0].attributes.subscriptions, sentOrder);
+});
+
+step("the new row shows two subscriptions and the +N more badge", async () => {
+  await row().getByText("user.created", { exact: true }).waitFor();
+  await row().getByText("All Events", { exact: true }).waitFor();
+  await row().getByText("+3 more", { exact: true }).waitFor();
+  assert.ok((await session.tracked()).includes("Webhook Endpoint Created"));
+  await session.screenshot("created-row");
+});
+
+step("the details show every subscription in the order kept by the service", async () => {
+  await row().getByRole("button", { name: "Open menu" }).click();
+  await page.getByRole("menuitem", { name: "View Details" }).click();
+  const dialog = page.getByRole("dialog", { name: "Webhook Endpoint Details" });
+  await dialog.getByText(url, { exact: true }).waitFor();
+  await session.screenshot("details");
+  await dialog.getByRole("button", { name: "Close" }).first().click();
+  await dialog.waitFor({ state: "hidden" });
+});
+
+step("the endpoint is deleted only once its lower-case host is typed", async () => {
+  await row().getByRole("button", { name: "Open menu" }).click();
+  await page.getByRole("menuitem", { name: "Delete" }).click();
+  const dialog = page.getByRole("dialog", { name: "Delete Webhook Endpoint" });
+  const confirm = dialog.getByRole("button", { name: "Yes, Delete Webhook Endpoint" });
+  const input = dialog.getByPlaceholder("Enter URL hostname");
+  await dialog.getByText("5 events", { exact: true }).waitFor();
+  await input.fill("HOOKS.EXAMPLE.COM");
+  assert.equal(await confirm.isDisabled(), true, "the upper-case host must not confirm");
+  await input.fill("hooks.example.com");
+  assert.equal(await confirm.isEnabled(), true);
+  await session.screenshot("delete-confirmation");
+  await confirm.click();
+  await page.getByText("Webhook endpoint deleted successfully").waitFor();
+  await page.getByText("No webhook endpoints found").waitFor();
+  assert.equal(service.sent("DELETE", /\/webhook-endpoints\/[^/]+$/).length, 1);
+  assert.deepEqual(service.all("webhook-endpoints"), []);
+  assert.ok((await session.tracked()).includes("Webhook Endpoint Deleted"));
+  await session.screenshot("deleted");
+});
+
+step("the host refused no command of the page", async () => {
+  assert.deepEqual((await session.hostLog()).refused, []);
+});
+
+await session.run();

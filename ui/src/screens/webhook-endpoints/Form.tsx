@@ -1,0 +1,110 @@
+import { zodResolver } from "@hookform/resolvers/zod";
+import { useForm } from "react-hook-form";
+import { Checkbox } from "@/kit/checkbox";
+import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
+import { Input } from "@/kit/input";
+import { Label } from "@/kit/label";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/kit/select";
+import { signatureAlgorithmOptions, webhookEventTypeOptions } from "./display";
+import {
+  formStartValues,
+  toggleSubscription,
+  webhookEndpointSchema,
+  type WebhookEndpointFormValues,
+} from "./schema";
+
+/** The document id by which the dialogs' footer buttons submit the form. */
+export const WEBHOOK_ENDPOINT_FORM_ID = "webhook-endpoint-form";
+
+export interface WebhookEndpointFormProps {
+  onSubmit: (values: WebhookEndpointFormValues) => void | Promise<void>;
+  defaultValues?: Partial<WebhookEndpointFormValues>;
+}
+
+export function WebhookEndpointForm({ onSubmit, defaultValues }: WebhookEndpointFormProps) {
+  const form = useForm<WebhookEndpointFormValues>({
+    resolver: zodResolver(webhookEndpointSchema),
+    defaultValues: formStartValues(defaultValues),
+  });
+
+  return (
+    <Form {...form}>
+      <form id={WEBHOOK_ENDPOINT_FORM_ID} onSubmit={form.handleSubmit(onSubmit)} className="space-y-6" noValidate>
+        <FormField
+          control={form.control}
+          name="url"
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>Endpoint URL</FormLabel>
+              <FormControl>
+                <Input placeholder="https://example.com/webhooks" {...field} />
+              </FormControl>
+              <FormDescription>The URL where webhook events will be sent.</FormDescription>
+              <FormMessage />
+            </FormItem>
+          )}
+        />
+        <FormField
+          control={form.control}
+          name="signature_algorithm"
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>Signature Algorithm</FormLabel>
+              <Select value={field.value ?? ""} onValueChange={field.onChange}>
+                <FormControl>
+                  <SelectTrigger className="w-full">
+                    <SelectValue placeholder="Select algorithm" />
+                  </SelectTrigger>
+                </FormControl>
+                <SelectContent>
+                  {signatureAlgorithmOptions.map((option) => (
+                    <SelectItem key={option.value} value={option.value}>
+                      {option.label}
+                    </SelectItem>
+                  ))}
+                </SelectContent>
+              </Select>
+              <FormDescription>The algorithm used to sign webhook payloads.</FormDescription>
+              <FormMessage />
+            </FormItem>
+          )}
+        />
+        <FormField
+          control={form.control}
+          name="subscriptions"
+          render={({ field }) => {
+            const ticked = field.value ?? [];
+            return (
+              <FormItem>
+                <div>
+                  <FormLabel className="text-base">Event Subscriptions</FormLabel>
+                  <FormDescription>Select which events to subscribe to for this webhook endpoint.</FormDescription>
+                </div>
+                <div className="max-h-48 space-y-2 overflow-y-auto rounded-md border p-3" data-testid="subscription-boxes">
+                  {webhookEventTypeOptions.map((option) => {
+                    const id = `subscription-${option.value}`;
+                    return (
+                      <div key={option.value} className="flex items-center gap-2">
+                        <Checkbox
+                          id={id}
+                          checked={ticked.includes(option.value)}
+                          onCheckedChange={(checked) =>
+                            field.onChange(toggleSubscription(ticked, option.value, checked === true))
+                          }
+                        />
+                        <Label htmlFor={id} className="font-normal">
+                          {option.label}
+                        </Label>
+                      </div>
+                    );
+                  })}
+                </div>
+                <FormMessage />
+              </FormItem>
+            );
+          }}
+        />
+      </form>
+    </Form>
+  );
+}

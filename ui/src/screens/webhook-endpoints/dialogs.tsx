@@ -1,0 +1,244 @@
+import { ExternalLinkIcon } from "lucide-react";
+import { useState } from "react";
+import { toast } from "sonner";
+import type { WebhookEndpointResponse } from "@/bindings";
+import { Badge } from "@/kit/badge";
+import { Button } from "@/kit/button";
+import { formatRelativeTime } from "@/lib/dates";
+import { openExternal } from "@/shell/host";
+import {
+  carriedMessage,
+  CopyableValue,
+  CopyButton,
+  DetailField,
+  DetailsDialog,
+  FormDialog,
+  isWebAddress,
+  pageMessage,
+  TypedConfirmDialog,
+} from "../kit";
+import { useWebhookEndpointMutations } from "./data";
+import {
+  endpointConfirmationHost,
+  localDateTime,
+  signatureAlgorithmLabel,
+  subscriptionCountText,
+  subscriptionLabel,
+} from "./display";
+import { WEBHOOK_ENDPOINT_FORM_ID, WebhookEndpointForm } from "./Form";
+import { createEndpointRequest, editFormValues, updateEndpointRequest } from "./requests";
+import type { WebhookEndpointFormValues } from "./schema";
+
+interface DialogProps {
+  isOpen: boolean;
+  onOpenChange: (open: boolean) => void;
+}
+
+interface EndpointDialogProps extends DialogProps {
+  endpoint: WebhookEndpointResponse | null;
+}
+
+/** A form dialog's failure text, kept until the dialog closes in any way. */
+function useDialogError(onOpenChange: (open: boolean) => void) {
+  const [error, setError] = useState<string | null>(null);
+  const handleOpenChange = (open: boolean) => {
+    if (!open) setError(null);
+    onOpenChange(open);
+  };
+  return { error, setError, handleOpenChange };
+}
+
+export function CreateWebhookEndpointDialog({ isOpen, onOpenChange }: DialogProps) {
+  const { createWebhookEndpoint } = useWebhookEndpointMutations();
+  const { error, setError, handleOpenChange } = useDialogError(onOpenChange);
+
+  const submit = async (values: WebhookEndpointFormValues) => {
+    setError(null);
+    try {
+      await createWebhookEndpoint.mutateAsync(createEndpointRequest(values));
+      toast.success("Webhook endpoint created successfully");
+      handleOpenChange(false);
+    } catch (failure) {
+      console.error("Failed to create webhook endpoint:", failure);
+      setError(carriedMessage(failure, "Failed to create webhook endpoint"));
+    }
+  };
+
+  return (
+    <FormDialog
+      open={isOpen}
+      onOpenChange={handleOpenChange}
+      title="Create New Webhook Endpoint"
+      description="Create a new webhook endpoint to receive events from Keygen."
+      formId={WEBHOOK_ENDPOINT_FORM_ID}
+      submitLabel="Create Webhook Endpoint"
+      pendingLabel="Creating..."
+      isPending={createWebhookEndpoint.isPending}
+      error={error}
+      className="max-w-2xl"
+    >
+      <WebhookEndpointForm onSubmit={submit} />
+    </FormDialog>
+  );
+}
+
+export function EditWebhookEndpointDialog({ isOpen, onOpenChange, endpoint }: EndpointDialogProps) {
+  const { updateWebhookEndpoint } = useWebhookEndpointMutations();
+  const { error, setError, handleOpenChange } = useDialogError(onOpenChange);
+
+  const submit = async (values: WebhookEndpointFormValues) => {
+    if (!endpoint) return;
+    setError(null);
+    try {
+      await updateWebhookEndpoint.mutateAsync({ id: endpoint.id, updates: updateEndpointRequest(values) });
+      toast.success("Webhook endpoint updated successfully");
+      handleOpenChange(false);
+    } catch (failure) {
+      console.error("Failed to update webhook endpoint:", failure);
+      setError(carriedMessage(failure, "Failed to update webhook endpoint"));
+    }
+  };
+
+  return (
+    <FormDialog
+      open={isOpen}
+      onOpenChange={handleOpenChange}
+      title="Edit Webhook Endpoint"
+      description="Update the webhook endpoint configuration."
+      formId={WEBHOOK_ENDPOINT_FORM_ID}
+      submitLabel="Update Webhook Endpoint"
+      pendingLabel="Updating..."
+      isPending={updateWebhookEndpoint.isPending}
+      error={error}
+      className="max-w-2xl"
+    >
+      <WebhookEndpointForm onSubmit={submit} defaultValues={editFormValues(endpoint)} />
+    </FormDialog>
+  );
+}
+
+export function DeleteWebhookEndpointDialog({ isOpen, onOpenChange, endpoint }: EndpointDialogProps) {
+  const { deleteWebhookEndpoint } = useWebhookEndpointMutations();
+  // The dialog's own flag: set when its request starts, cleared when it ends either way.
+  const [isDeleting, setIsDeleting] = useState(false);
+  if (!endpoint) return null;
+
+  const confirm = async () => {
+    setIsDeleting(true);
+    try {
+      await deleteWebhookEndpoint.mutateAsync(endpoint.id);
+      toast.success("Webhook endpoint deleted successfully");
+      onOpenChange(false);
+    } catch (failure) {
+      toast.error(pageMessage(failure, "Failed to delete webhook endpoint"));
+    } finally {
+      setIsDeleting(false);
+    }
+  };
+
+  return (
+    <TypedConfirmDialog
+      open={isOpen}
+      onOpenChange={onOpenChange}
+      title="Delete Webhook Endpoint"
+      description="This action will permanently delete the webhook endpoint and cannot be undone."
+      details={[
+        { label: "Endpoint URL", value: endpoint.url, mono: true },
+        { label: "Subscriptions", value: subscriptionCountText(endpoint.subscriptions.length) },
+        { label: "Endpoint ID", value: endpoint.id, mono: true },
+      ]}
+      warning="This webhook endpoint will no longer receive events from Keygen. This action cannot be undone."
+      name={endpointConfirmationHost(endpoint.url)}
+      placeholder="Enter URL hostname"
+      confirmLabel="Yes, Delete Webhook Endpoint"
+      pendingLabel="Deleting Webhook Endpoint..."
+      isPending={isDeleting}
+      onConfirm={confirm}
+    />
+  );
+}
+
+function DateField({ label, value }: { label: string; value: string }) {
+  return (
+    <DetailField label={label}>
+      <div className="text-sm">{localDateTime(value)}</div>
+      <div className="text-muted-foreground text-xs">{formatRelativeTime(value)}</div>
+    </DetailField>
+  );
+}
+
+/** Web addresses go to the system browser through the shell's opener; nothing else is opened. */
+function OpenUrlButton({ url }: { url: string }) {
+  const href = isWebAddress(url) ? url : null;
+  return (
+    <Button
+      variant="ghost"
+      className="size-8 shrink-0 p-0"
+      aria-label="Open URL"
+      disabled={href === null}
+      onClick={() => {
+        if (href) openExternal(href).catch((failure: unknown) => console.error("Failed to open URL:", failure));
+      }}
+    >
+      <ExternalLinkIcon className="size-4" />
+    </Button>
+  );
+}
+
+export function WebhookEndpointDetailsDialog({ isOpen, onOpenChange, endpoint }: EndpointDialogProps) {
+  if (!endpoint) return null;
+  return (
+    <DetailsDialog
+      open={isOpen}
+      onOpenChange={onOpenChange}
+      title="Webhook Endpoint Details"
+      description="View detailed information about this webhook endpoint."
+      className="max-w-4xl"
+    >
+      <DetailField label="Endpoint URL">
+        <div className="flex items-center gap-2">
+          <code className="bg-muted flex-1 rounded px-2 py-1 font-mono text-sm break-all select-text">{endpoint.url}</code>
+          {endpoint.url !== "" && (
+            <CopyButton
+              value={endpoint.url}
+              label="Copy URL"
+              successText="URL copied to clipboard"
+              failureText="Failed to copy URL"
+            />
+          )}
+          <OpenUrlButton url={endpoint.url} />
+        </div>
+      </DetailField>
+      <DetailField label="Endpoint ID">
+        <CopyableValue
+          value={endpoint.id}
+          label="Copy Endpoint ID"
+          successText="Endpoint ID copied to clipboard"
+          failureText="Failed to copy Endpoint ID"
+        />
+      </DetailField>
+      <DetailField label="Signature Algorithm">
+        <Badge variant="secondary" className="font-medium">
+          {signatureAlgorithmLabel(endpoint.signature_algorithm)}
+        </Badge>
+      </DetailField>
+      <DetailField label="Event Subscriptions">
+        {endpoint.subscriptions.length === 0 ? (
+          <p className="text-muted-foreground text-sm">No event subscriptions configured</p>
+        ) : (
+          <div className="flex flex-wrap gap-2">
+            {endpoint.subscriptions.map((value, index) => (
+              <Badge key={`${index}-${value}`} variant="outline" className="text-xs">
+                {subscriptionLabel(value)}
+              </Badge>
+            ))}
+          </div>
+        )}
+      </DetailField>
+      <div className="grid grid-cols-2 gap-4">
+        <DateField label="Created" value={endpoint.created} />
+        <DateField label="Last Updated" value={endpoint.updated} />
+      </div>
+    </DetailsDialog>
+  );
+}

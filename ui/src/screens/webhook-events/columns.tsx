@@ -1,0 +1,89 @@
+import type { ColumnDef } from "@tanstack/react-table";
+import { ActivityIcon, EyeIcon, RefreshCwIcon, Trash2Icon } from "lucide-react";
+import type { WebhookEventResponse } from "@/bindings";
+import { Badge } from "@/kit/badge";
+import { cn } from "@/kit/cn";
+import { Dash, menuColumn, type RowMenuEntry } from "../kit";
+import { localDate } from "../webhook-endpoints/display";
+import { canRetry, deliveryStatusLabel, deliveryStatusVariant, endpointCellText, responseCodeBadge } from "./display";
+
+export interface EventRowHandlers {
+  onViewWebhookEvent: (event: WebhookEventResponse) => void;
+  onDeleteWebhookEvent: (event: WebhookEventResponse) => void;
+  retryWebhookEvent: (id: string) => void;
+  /** Read when a menu opens, so the columns need not be rebuilt (which would close it). */
+  isRetrying: () => boolean;
+}
+
+export function StatusBadge({ status }: { status: string }) {
+  const variant = deliveryStatusVariant(status);
+  return (
+    <Badge
+      variant={variant}
+      className={cn(
+        "gap-1 text-xs",
+        variant === "destructive" && "text-white",
+        variant === "default" && "bg-green-100 text-green-800 hover:bg-green-200",
+      )}
+    >
+      <ActivityIcon className="size-3" />
+      {deliveryStatusLabel(status)}
+    </Badge>
+  );
+}
+
+export function ResponseCodeBadge({ code, className }: { code: number | null; className?: string }) {
+  const badge = responseCodeBadge(code);
+  if (!badge) return <Dash />;
+  return (
+    <Badge variant={badge.variant} className={className}>
+      {badge.text}
+    </Badge>
+  );
+}
+
+export function webhookEventColumns(handlers: EventRowHandlers): ColumnDef<WebhookEventResponse>[] {
+  const menu: RowMenuEntry<WebhookEventResponse>[] = [
+    { label: "View Details", icon: EyeIcon, onSelect: handlers.onViewWebhookEvent },
+    {
+      label: "Retry",
+      icon: RefreshCwIcon,
+      onSelect: (event) => handlers.retryWebhookEvent(event.id),
+      show: (event) => canRetry(event.status),
+      disabled: () => handlers.isRetrying(),
+    },
+    "separator",
+    { label: "Delete", icon: Trash2Icon, onSelect: handlers.onDeleteWebhookEvent, destructive: true },
+  ];
+  return [
+    {
+      id: "event",
+      header: "Event",
+      meta: { className: "pl-0" },
+      cell: ({ row }) => (
+        <div>
+          <div className="font-medium">{row.original.event}</div>
+          <div className="text-muted-foreground font-mono text-xs">{row.original.id}</div>
+        </div>
+      ),
+    },
+    { id: "status", header: "Status", cell: ({ row }) => <StatusBadge status={row.original.status} /> },
+    {
+      id: "endpoint",
+      header: "Endpoint",
+      cell: ({ row }) =>
+        row.original.endpoint === "" ? (
+          <Dash />
+        ) : (
+          <span className="text-muted-foreground font-mono text-xs">{endpointCellText(row.original.endpoint)}</span>
+        ),
+    },
+    {
+      id: "response",
+      header: "Response",
+      cell: ({ row }) => <ResponseCodeBadge code={row.original.last_response_code} className="text-xs" />,
+    },
+    { id: "created", header: "Created", cell: ({ row }) => localDate(row.original.created) },
+    { ...menuColumn(menu), meta: { className: "w-[50px] pr-0" } },
+  ];
+}
