@@ -6,6 +6,7 @@
 
 #include "api/error.hpp"
 #include "api/handlers/policy/records.hpp"
+#include "client/url.hpp"
 #include "util/result.hpp"
 
 namespace quorvel_lib::api::handlers::policy {
@@ -31,5 +32,8 @@ nlohmann::json create_policy_body(CreatePolicyRequestDto const&);
 // Every attribute the record gives, under the create document's names and forms, and a null
 // for each number the record clears; possibly none at all. No id and no relationships.
 nlohmann::json update_policy_body(UpdatePolicyRequestDto const&);
+
+// The list query pairs of the given members, in their fixed order; none for no input.
+client::QueryPairs list_query(ListPoliciesRequestDto const&);
 
 } // namespace quorvel_lib::api::handlers::policy

@@ -10,6 +10,7 @@
 
 #include "api/error.hpp"
 #include "api/handlers/product/records.hpp"
+#include "client/url.hpp"
 #include "util/result.hpp"
 
 namespace quorvel_lib::api::handlers::product {
@@ -43,5 +44,8 @@ nlohmann::json create_product_body(CreateProductRequestDto const&);
 
 // Every member given, the empty code included; possibly no attribute at all.
 nlohmann::json update_product_body(UpdateProductRequestDto const&);
+
+// The list query pairs of the given members, in their fixed order; none for no input.
+client::QueryPairs list_query(ListProductsRequestDto const&);
 
 } // namespace quorvel_lib::api::handlers::product

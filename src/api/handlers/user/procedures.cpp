@@ -15,13 +15,7 @@ namespace {
 struct UserKind {
     using Response = UserResponse;
     static constexpr std::string_view collection = "users";
-    static constexpr StepTexts texts {
-        .list = "Failed to fetch users",
-        .get = "Failed to fetch user",
-        .create = "Failed to create user",
-        .update = "Failed to update user",
-        .remove = "Failed to delete user",
-    };
+    static constexpr KindNames names { "user", "users" };
 
     static Result<UserResponse, ServiceError> read_one(nlohmann::json const& document)
     {

@@ -15,12 +15,7 @@ namespace {
 struct EventKind {
     using Response = WebhookEventResponse;
     static constexpr std::string_view collection = "webhook-events";
-    static constexpr StepTexts texts {
-        .list = "Failed to fetch webhook events",
-        .get = "Failed to fetch webhook event",
-        .find = "Failed to find webhook event",
-        .remove = "Failed to delete webhook event",
-    };
+    static constexpr KindNames names { "webhook event", "webhook events" };
 
     static Result<WebhookEventResponse, ServiceError> read_one(nlohmann::json const& document)
     {
