@@ -2,6 +2,7 @@
 
 #include "client/request.hpp"
 #include "client/text.hpp"
+#include "util/json_depth.hpp"
 
 namespace quorvel_lib::api::handlers::license::keygen_admin {
 
@@ -32,7 +33,7 @@ json decode_body(std::string const& body)
 {
     if (body.empty())
         return nullptr;
-    json value = json::parse(body, nullptr, false);
+    json value = util::parse_json_bounded(body);
     if (value.is_discarded())
         return client::utf8_lossy(body);
     return value;
