@@ -37,7 +37,7 @@ fuzz-short: setup
 		name=$$(basename $$f .cpp); \
 		work=$$(mktemp -d); \
 		echo "fuzz: $$name for $(FUZZ_SECONDS)s"; \
-		$(FUZZ_BUILD)/fuzz/$$name -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=0 $$work fuzz/corpus/$$name 2>$$work.log \
+		$(FUZZ_BUILD)/fuzz/$$name -max_total_time=$(FUZZ_SECONDS) -max_len=262144 -print_final_stats=0 $$work fuzz/corpus/$$name 2>$$work.log \
 			|| { tail -n 60 $$work.log; exit 1; }; \
 		rm -rf $$work $$work.log; \
 	done

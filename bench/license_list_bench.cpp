@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <map>
 
-#include "api/handlers/license/keygen_admin.hpp"
+#include "api/handlers/license/rest_client.hpp"
 #include "api/routes.hpp"
 #include "api/rpc_transport.hpp"
 #include "app/app.hpp"

@@ -1,8 +1,8 @@
 // Reading the service's licence documents and writing LicenseResponse.
 #include <gtest/gtest.h>
 
-#include "api/handlers/license/keygen_admin.hpp"
-#include "api/handlers/license/requests.hpp"
+#include "api/handlers/license/rest_client.hpp"
+#include "api/handlers/license/documents.hpp"
 #include "support/stand_in.hpp"
 
 using namespace quorvel_lib;

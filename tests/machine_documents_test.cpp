@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "api/handlers/machine_documents.hpp"
+#include "api/handlers/machine/documents.hpp"
 
 using namespace quorvel_lib;
 using namespace quorvel_lib::api::handlers::machine;

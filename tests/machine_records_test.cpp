@@ -3,8 +3,8 @@
 
 #include "machine_fixture.hpp"
 
-#include "api/handlers/license_machines.hpp"
-#include "api/handlers/machine.hpp"
+#include "api/handlers/license/machines.hpp"
+#include "api/handlers/machine/records.hpp"
 
 using namespace quorvel_lib;
 using namespace quorvel_lib::api::handlers;

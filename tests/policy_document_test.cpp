@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "api/handlers/policy_document.hpp"
-#include "api/handlers/product_resource_reader.hpp"
+#include "api/handlers/policy/documents.hpp"
+#include "api/handlers/common/resource_reader.hpp"
 
 using namespace quorvel_lib;
 using namespace quorvel_lib::api;

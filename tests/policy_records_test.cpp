@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "api/handlers/policy_records.hpp"
+#include "api/handlers/policy/records.hpp"
 
 using namespace quorvel_lib;
 using namespace quorvel_lib::api::handlers::policy;

@@ -3,7 +3,7 @@
 #include <functional>
 #include <map>
 
-#include "api/handlers/policy_values.hpp"
+#include "api/handlers/policy/strategies.hpp"
 
 using namespace quorvel_lib::api::handlers::policy;
 

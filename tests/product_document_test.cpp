@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "api/handlers/product_document.hpp"
-#include "api/handlers/product_resource_reader.hpp"
+#include "api/handlers/product/documents.hpp"
+#include "api/handlers/common/resource_reader.hpp"
 
 using namespace quorvel_lib;
 using namespace quorvel_lib::api;

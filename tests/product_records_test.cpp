@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "api/handlers/product_records.hpp"
+#include "api/handlers/product/records.hpp"
 
 using namespace quorvel_lib;
 using namespace quorvel_lib::api::handlers::product;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "api/handlers/product_values.hpp"
+#include "api/handlers/product/platforms.hpp"
 
 using namespace quorvel_lib::api::handlers::product;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "api/handlers/user.hpp"
+#include "api/handlers/user/documents.hpp"
 
 using namespace quorvel_lib;
 using namespace quorvel_lib::api::handlers::user;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "api/handlers/webhook_event.hpp"
+#include "api/handlers/webhook_event/documents.hpp"
 
 using namespace quorvel_lib;
 using namespace quorvel_lib::api::handlers::webhook_event;

@@ -1,4 +1,5 @@
 #include "api/error.hpp"
+#include "util/json_depth.hpp"
 
 #include <fmt/core.h>
 
@@ -200,7 +201,7 @@ std::string_view reason_phrase(int status)
 
 ServiceError classify_failure(int status, std::string_view reason, std::string_view body_text, HeaderList const& headers)
 {
-    json body = json::parse(body_text, nullptr, false);
+    json body = util::parse_json_bounded(body_text);
     if (body.is_discarded())
         return ServiceError::with_text(ServiceErrorKind::HttpClient, "error decoding response body");
 

@@ -1,14 +1,14 @@
 #include "api/routes.hpp"
 
-#include "api/handlers/license/license.hpp"
-#include "api/handlers/machine.hpp"
-#include "api/handlers/policy.hpp"
-#include "api/handlers/product.hpp"
+#include "api/handlers/license/procedures.hpp"
+#include "api/handlers/machine/procedures.hpp"
+#include "api/handlers/policy/procedures.hpp"
+#include "api/handlers/product/procedures.hpp"
 #include "api/handlers/service_info.hpp"
 #include "api/handlers/settings.hpp"
-#include "api/handlers/user.hpp"
-#include "api/handlers/webhook_endpoint.hpp"
-#include "api/handlers/webhook_event.hpp"
+#include "api/handlers/user/procedures.hpp"
+#include "api/handlers/webhook_endpoint/procedures.hpp"
+#include "api/handlers/webhook_event/procedures.hpp"
 
 namespace quorvel_lib::api {
 

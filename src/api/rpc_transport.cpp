@@ -7,6 +7,7 @@
 #include "util/log.hpp"
 #include "util/queue.hpp"
 #include "util/task_runtime.hpp"
+#include "util/json_depth.hpp"
 
 namespace quorvel_lib::api::rpc_transport {
 
@@ -90,6 +91,8 @@ bool is_request_id(Json const& id)
 
 Result<RpcRequest> decode_request(std::string_view payload)
 {
+    if (!util::json_depth_within(payload))
+        return fail("nested too deeply");
     Json doc;
     try {
         doc = Json::parse(payload);

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "util/log.hpp"
+#include "util/json_depth.hpp"
 
 namespace quorvel_lib::bridge {
 
@@ -46,7 +47,7 @@ bool is_event_name(std::string_view name)
 
 Json delivery_message(std::string_view event, std::uint64_t event_id, std::string_view payload)
 {
-    Json value = Json::parse(payload, nullptr, false);
+    Json value = util::parse_json_bounded(payload);
     if (value.is_discarded())
         value = std::string(payload);
     return { { "event", std::string(event) }, { "id", event_id }, { "payload", std::move(value) } };

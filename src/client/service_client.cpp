@@ -1,4 +1,5 @@
 #include "client/service_client.hpp"
+#include "util/json_depth.hpp"
 
 namespace quorvel_lib::client {
 
@@ -34,7 +35,7 @@ Result<json, ServiceError> read_document(HttpResponse const& response)
         return fail(classified(response));
     if (response.status == 204)
         return json(nullptr);
-    json document = json::parse(response.body, nullptr, false);
+    json document = util::parse_json_bounded(response.body);
     if (document.is_discarded())
         return fail(ServiceError::with_text(ServiceErrorKind::Json, "expected a JSON document"));
     return document;
@@ -62,7 +63,7 @@ Result<void, ServiceError> ServiceClient::remove(Path path) const
         return fail(classified(response));
     if (response.status == 204)
         return {};
-    json document = json::parse(response.body, nullptr, false);
+    json document = util::parse_json_bounded(response.body);
     if (document.is_discarded() || !document.is_null())
         return fail(ServiceError::with_text(ServiceErrorKind::Json, "invalid type: expected unit"));
     return {};

@@ -8,6 +8,7 @@
 #include "shell/main_thread.hpp"
 #include "shell/scripts.hpp"
 #include "shell/scheme.hpp"
+#include "util/json_depth.hpp"
 
 namespace quorvel_lib::shell {
 
@@ -62,7 +63,7 @@ void answer(PendingCall& call)
 {
     Json answer;
     GCharPtr text(jsc_value_to_json(call.message, 0));
-    Json message = text ? Json::parse(text.get(), nullptr, false) : Json();
+    Json message = text ? util::parse_json_bounded(text.get()) : Json();
     auto bridge = call.bridge.lock();
     if (!bridge) {
         answer = { { "ok", false }, { "error", "the page bridge has closed" } };

@@ -13,6 +13,7 @@
 #include "store/atomic_file.hpp"
 #include "store/base64.hpp"
 #include "store/envelope.hpp"
+#include "util/json_depth.hpp"
 
 namespace quorvel_lib::store {
 
@@ -131,6 +132,10 @@ Result<void> EncryptedStore::load()
     std::copy(nonce_bytes.begin(), nonce_bytes.end(), nonce.begin());
     auto plaintext = TRY(cipher_.open(nonce, sealed));
 
+    if (!util::json_depth_within(plaintext)) {
+        OPENSSL_cleanse(plaintext.data(), plaintext.size());
+        return fail("Invalid settings data: nested too deeply");
+    }
     Json doc;
     try {
         doc = Json::parse(plaintext);

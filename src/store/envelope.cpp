@@ -1,4 +1,5 @@
 #include "store/envelope.hpp"
+#include "util/json_depth.hpp"
 
 #include <set>
 
@@ -33,6 +34,8 @@ Result<Envelope> read_envelope(std::string_view text)
         }
         return true;
     };
+    if (!util::json_depth_within(text))
+        return fail("Invalid settings envelope: nested too deeply");
     Json doc;
     try {
         doc = Json::parse(text.begin(), text.end(), watch);

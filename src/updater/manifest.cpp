@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "records/datetime.hpp"
+#include "util/json_depth.hpp"
 
 namespace quorvel_lib::updater {
 
@@ -32,7 +33,7 @@ Result<std::string> required_text(json const& object, char const* name)
 
 Result<ReleaseManifest> parse_manifest(std::string_view json_text, std::string_view platform_key)
 {
-    auto doc = json::parse(json_text, nullptr, false);
+    auto doc = util::parse_json_bounded(json_text);
     if (doc.is_discarded() || !doc.is_object())
         return fail("The update manifest is not a JSON object");
 

@@ -10,6 +10,7 @@
 #include "tools/e2e_host/bridge_script.hpp"
 #include "tools/e2e_host/page_session.hpp"
 #include "util/log.hpp"
+#include "util/json_depth.hpp"
 
 namespace quorvel_lib::e2e {
 
@@ -127,7 +128,7 @@ void HttpHost::State::routes()
 
 void HttpHost::State::invoke(httplib::Request const& req, httplib::Response& res)
 {
-    Json call = Json::parse(req.body, nullptr, false);
+    Json call = quorvel_lib::util::parse_json_bounded(req.body);
     if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string() || !call.contains("session")
         || !call["session"].is_string()) {
         send_json(res, { { "ok", false }, { "error", "invalid host command call" } });

@@ -1,0 +1,36 @@
+#pragma once
+// Writing the attributes of a create or update document: a member that is not given is left
+// out, so the service keeps what it has; a tri-state member that is null goes out as null,
+// which removes the service's value.
+
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "records/record.hpp"
+
+namespace quorvel_lib::api::handlers {
+
+template<class T>
+void put(nlohmann::json& attributes, char const* name, std::optional<T> const& value)
+{
+    if (value)
+        attributes[name] = *value;
+}
+
+inline void put(nlohmann::json& attributes, char const* name, std::optional<records::JsonObject> const& value)
+{
+    if (value)
+        attributes[name] = value->value;
+}
+
+template<class T>
+void put(nlohmann::json& attributes, char const* name, records::Tri<T> const& value)
+{
+    if (value.has_value())
+        attributes[name] = value.value;
+    else if (value.is_null())
+        attributes[name] = nullptr;
+}
+
+} // namespace quorvel_lib::api::handlers

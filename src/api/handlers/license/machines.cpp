@@ -1,0 +1,62 @@
+#include "api/handlers/license/machines.hpp"
+
+#include "api/handlers/common/step.hpp"
+#include "api/handlers/machine/client.hpp"
+#include "util/log.hpp"
+
+namespace quorvel_lib::api::handlers::license {
+
+using machine::MachineClient;
+using machine::MachineResponse;
+using records::Null;
+
+namespace {
+
+constexpr std::string_view log_target = "quorvel_lib::api::handlers::license";
+
+// A licence's machines in one answer of the service; there is no paging through them.
+constexpr std::uint32_t license_machines_limit = 100;
+
+} // namespace
+
+Result<std::vector<MachineResponse>, RpcError> get_license_machines(Context&, std::string license_id)
+{
+    constexpr std::string_view context = "Failed to fetch machines";
+    auto client = TRY(in_step(MachineClient::current(), context));
+    machine::MachineFilter filter;
+    filter.license = std::move(license_id);
+    filter.limit = license_machines_limit;
+    return machine::to_responses(TRY(in_step(client.list(filter), context)));
+}
+
+Result<MachineResponse, RpcError> activate_machine(Context&, ActivateMachineRequest request)
+{
+    constexpr std::string_view context = "Failed to activate machine";
+    auto client = TRY(in_step(MachineClient::current(), context));
+    machine::MachineAttributes attributes { std::move(request.name), std::move(request.platform), std::move(request.hostname),
+        std::move(request.ip), request.cores, std::nullopt };
+    return MachineResponse::from(TRY(in_step(client.create(request.fingerprint, request.license_id, attributes), context)));
+}
+
+Result<Null, RpcError> deactivate_machine(Context&, std::tuple<std::string, std::string> input)
+{
+    constexpr std::string_view find_context = "Failed to find machine";
+    auto const& [license_id, machine_id] = input;
+    // One client for the read and the deactivation, so both reach the same account.
+    auto client = TRY(in_step(MachineClient::current(), find_context));
+    auto found = TRY(in_step(client.get(machine_id), find_context));
+    TRY(in_step(client.deactivate(found.id), "Failed to deactivate machine"));
+    // The licence named by the page never stops the deactivation; a mismatch is only noted.
+    if (found.license_id && *found.license_id != license_id)
+        log::warn(log_target, "Deactivated machine {} that was associated with license {}, expected {}", machine_id, *found.license_id, license_id);
+    return Null {};
+}
+
+void add_machine_routes(RouterFragment& f)
+{
+    f.query("get_license_machines", &get_license_machines);
+    f.mutation("activate_machine", &activate_machine);
+    f.mutation("deactivate_machine", &deactivate_machine);
+}
+
+} // namespace quorvel_lib::api::handlers::license

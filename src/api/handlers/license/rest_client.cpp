@@ -1,0 +1,152 @@
+#include "api/handlers/license/rest_client.hpp"
+
+#include "client/request.hpp"
+#include "client/text.hpp"
+#include "util/json_depth.hpp"
+
+namespace quorvel_lib::api::handlers::license::keygen_admin {
+
+using nlohmann::json;
+
+namespace {
+
+struct QueryKey {
+    std::optional<std::int32_t> LicenseListOptions::*number = nullptr;
+    std::optional<std::string> LicenseListOptions::*text = nullptr;
+    char const* key;
+};
+
+// The list options and the query keys they become.
+constexpr QueryKey query_keys[] = {
+    { &LicenseListOptions::limit, nullptr, "limit" },
+    { &LicenseListOptions::page_number, nullptr, "page[number]" },
+    { &LicenseListOptions::page_size, nullptr, "page[size]" },
+    { nullptr, &LicenseListOptions::status, "status" },
+    { nullptr, &LicenseListOptions::product, "product" },
+    { nullptr, &LicenseListOptions::policy, "policy" },
+    { nullptr, &LicenseListOptions::owner, "owner" },
+    { nullptr, &LicenseListOptions::user, "user" },
+};
+
+// An answer body as one JSON value: empty is null, anything that is not JSON is a text.
+json decode_body(std::string const& body)
+{
+    if (body.empty())
+        return nullptr;
+    json value = util::parse_json_bounded(body);
+    if (value.is_discarded())
+        return client::utf8_lossy(body);
+    return value;
+}
+
+std::string failure_detail(int status, json const& value)
+{
+    if (value.is_object()) {
+        auto errors = value.find("errors");
+        if (errors != value.end() && errors->is_array() && !errors->empty() && errors->front().is_object()) {
+            auto detail = errors->front().find("detail");
+            if (detail != errors->front().end() && detail->is_string())
+                return detail->get<std::string>();
+        }
+    }
+    auto phrase = reason_phrase(status);
+    return phrase.empty() ? "Unknown error" : std::string(phrase);
+}
+
+ServiceError json_error(std::string message) { return ServiceError::with_text(ServiceErrorKind::Json, std::move(message)); }
+
+}
+
+std::optional<json> build_query(std::optional<LicenseListOptions> const& options)
+{
+    if (!options)
+        return std::nullopt;
+    json query = json::object();
+    for (auto const& entry : query_keys) {
+        if (entry.number && (*options).*entry.number)
+            query[entry.key] = *((*options).*entry.number);
+        else if (entry.text && (*options).*entry.text)
+            query[entry.key] = *((*options).*entry.text);
+    }
+    if (query.empty())
+        return std::nullopt;
+    return query;
+}
+
+Result<client::BaseUrl, ServiceError> build_url(client::ServiceClientConfig const& config, Path const& path)
+{
+    return client::build_url(config, path);
+}
+
+Result<HeaderList, ServiceError> build_headers(client::ServiceClientConfig const& config, bool has_body)
+{
+    return client::build_headers(config, client::license_rest_conventions, has_body, false);
+}
+
+Result<json, ServiceError> send_request(client::ServiceClientConfig const& config, Method method, Path path, std::optional<json> body,
+    std::optional<json> query)
+{
+    client::Request request { method, std::move(path), std::move(body), {} };
+    // nlohmann's object keeps its members sorted by key, which is the wire order here.
+    if (query)
+        for (auto it = query->begin(); it != query->end(); ++it)
+            request.query.emplace_back(it.key(), it.value());
+    auto response = TRY(client::send(config, client::license_rest_conventions, request));
+    json value = decode_body(response.body);
+    if (response.status >= 200 && response.status <= 299)
+        return value;
+    std::string detail = failure_detail(response.status, value);
+    return fail(ServiceError::api(std::to_string(response.status), std::move(detail), std::move(value)));
+}
+
+Result<LicenseClient, ServiceError> LicenseClient::current() { return LicenseClient(TRY(client::get_client_config())); }
+
+Result<LicenseRecord, ServiceError> LicenseClient::one(Method method, Path path, std::optional<json> body) const
+{
+    json value = TRY(send_request(config_, method, std::move(path), std::move(body), std::nullopt));
+    auto data = decode_license(value);
+    if (!data)
+        return fail(json_error(std::move(data).error()));
+    return to_record(std::move(data).value());
+}
+
+Result<std::vector<LicenseRecord>, ServiceError> LicenseClient::list_licenses(std::optional<LicenseListOptions> const& options) const
+{
+    json value = TRY(send_request(config_, Method::Get, { "licenses" }, std::nullopt, build_query(options)));
+    auto list = decode_license_list(value);
+    if (!list)
+        return fail(json_error(std::move(list).error()));
+    std::vector<LicenseRecord> out;
+    out.reserve(list->size());
+    for (auto& data : list.value())
+        out.push_back(to_record(std::move(data)));
+    return out;
+}
+
+Result<LicenseRecord, ServiceError> LicenseClient::get_license(std::string const& id) const { return one(Method::Get, { "licenses", id }, std::nullopt); }
+
+Result<LicenseRecord, ServiceError> LicenseClient::create_license(json document) const { return one(Method::Post, { "licenses" }, std::move(document)); }
+
+Result<LicenseRecord, ServiceError> LicenseClient::update_license(std::string const& id, json document) const
+{
+    return one(Method::Patch, { "licenses", id }, std::move(document));
+}
+
+Result<void, ServiceError> LicenseClient::delete_license(std::string const& id) const
+{
+    TRY(send_request(config_, Method::Delete, { "licenses", id }, std::nullopt, std::nullopt));
+    return {};
+}
+
+Result<void, ServiceError> LicenseClient::revoke_license(std::string const& id) const
+{
+    TRY(send_request(config_, Method::Delete, { "licenses", id, "actions", "revoke" }, std::nullopt, std::nullopt));
+    return {};
+}
+
+Result<LicenseRecord, ServiceError> LicenseClient::license_action(std::string const& id, std::string const& action) const
+{
+    return one(Method::Post, { "licenses", id, "actions", action }, std::nullopt);
+}
+
+} // namespace quorvel_lib::api::handlers::license::keygen_admin

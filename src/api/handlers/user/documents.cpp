@@ -1,0 +1,307 @@
+// The user values, the strict reading of the service's user resources, and the requests that
+// the user procedures send.
+
+#include <array>
+
+#include <fmt/core.h>
+
+#include "api/handlers/user/documents.hpp"
+#include "client/jsonapi.hpp"
+
+namespace quorvel_lib::api::handlers::user {
+
+namespace {
+
+struct RoleEntry {
+    ServiceUserRole role;
+    std::string_view text;
+};
+
+constexpr std::array role_table {
+    RoleEntry { ServiceUserRole::Admin, "admin" },
+    RoleEntry { ServiceUserRole::Developer, "developer" },
+    RoleEntry { ServiceUserRole::Environment, "environment" },
+    RoleEntry { ServiceUserRole::Product, "product" },
+    RoleEntry { ServiceUserRole::License, "license" },
+    RoleEntry { ServiceUserRole::SalesAgent, "sales-agent" },
+    RoleEntry { ServiceUserRole::SupportAgent, "support-agent" },
+    RoleEntry { ServiceUserRole::ReadOnly, "read-only" },
+    RoleEntry { ServiceUserRole::User, "user" },
+};
+
+struct StatusEntry {
+    ServiceUserStatus status;
+    std::string_view service;
+    std::string_view page;
+};
+
+constexpr std::array status_table {
+    StatusEntry { ServiceUserStatus::Active, "ACTIVE", "active" },
+    StatusEntry { ServiceUserStatus::Inactive, "INACTIVE", "inactive" },
+    StatusEntry { ServiceUserStatus::Banned, "BANNED", "banned" },
+};
+
+// Metadata that the service may leave out or null, which both mean not set.
+struct MaybeMap {
+    std::optional<records::JsonObject> value;
+};
+
+struct Attributes {
+    std::string email;
+    std::optional<std::string> first_name;
+    std::optional<std::string> last_name;
+    std::optional<std::string> full_name;
+    std::string status;
+    std::string role;
+    std::optional<std::vector<std::string>> permissions;
+    MaybeMap metadata;
+    std::optional<std::string> last_seen_at;
+    std::optional<std::string> ban_reason;
+    std::string created;
+    std::string updated;
+};
+
+struct UserDocuments {
+    using Attributes = user::Attributes;
+    static constexpr std::string_view envelope_struct = "UserEnvelope";
+    static constexpr std::string_view list_envelope_struct = "UserListEnvelope";
+    static constexpr std::string_view data_struct = "UserData";
+    static constexpr std::string_view attributes_struct = "UserAttributes";
+    static constexpr std::string_view relationships_struct = "UserRelationships";
+    static constexpr std::array<std::string_view, 0> relationships {};
+    static constexpr auto attributes = std::make_tuple(records::member("email", &Attributes::email),
+        records::member("firstName", &Attributes::first_name), records::member("lastName", &Attributes::last_name),
+        records::member("fullName", &Attributes::full_name), records::member("status", &Attributes::status),
+        records::member("role", &Attributes::role), records::member("permissions", &Attributes::permissions),
+        records::member("metadata", &Attributes::metadata), records::member("lastSeenAt", &Attributes::last_seen_at),
+        records::member("banReason", &Attributes::ban_reason), records::member("created", &Attributes::created),
+        records::member("updated", &Attributes::updated));
+    static constexpr size_t attributes_min = 12;
+};
+
+using Documents = client::jsonapi::Kind<UserDocuments>;
+
+}
+
+} // namespace quorvel_lib::api::handlers::user
+
+template<>
+struct quorvel_lib::client::jsonapi::Field<quorvel_lib::api::handlers::user::MaybeMap> {
+    static std::optional<Message> read(Json const* v, std::string_view, quorvel_lib::api::handlers::user::MaybeMap& out)
+    {
+        if (!v || v->is_null())
+            return std::nullopt;
+        if (!v->is_object())
+            return invalid_type(*v, "a map");
+        out.value = records::JsonObject { *v };
+        return std::nullopt;
+    }
+};
+
+namespace quorvel_lib::api::handlers::user {
+
+namespace {
+
+ServiceUser to_service_user(client::jsonapi::Resource<UserDocuments>&& data)
+{
+    auto& a = data.attributes;
+    ServiceUser user {
+        .id = std::move(data.id),
+        .email = std::move(a.email),
+        .first_name = std::move(a.first_name),
+        .last_name = std::move(a.last_name),
+        .full_name = std::move(a.full_name),
+        .status = std::move(a.status),
+        .role = std::move(a.role),
+        .permissions = std::move(a.permissions),
+        .metadata = std::move(a.metadata.value),
+        .last_seen_at = std::move(a.last_seen_at),
+        .ban_reason = std::move(a.ban_reason),
+        .created = std::move(a.created),
+        .updated = std::move(a.updated),
+    };
+    for (auto const& entry : status_table)
+        if (entry.service == std::get<std::string>(user.status)) {
+            user.status = entry.status;
+            break;
+        }
+    if (auto role = convert_to_keygen_role(std::get<std::string>(user.role)))
+        user.role = *role;
+    return user;
+}
+
+ServiceError unreadable(std::string message) { return ServiceError::with_text(ServiceErrorKind::Json, std::move(message)); }
+
+}
+
+std::string_view role_text(ServiceUserRole role)
+{
+    for (auto const& entry : role_table)
+        if (entry.role == role)
+            return entry.text;
+    return {};
+}
+
+std::string_view status_service_text(ServiceUserStatus status)
+{
+    for (auto const& entry : status_table)
+        if (entry.status == status)
+            return entry.service;
+    return {};
+}
+
+std::string_view status_page_text(ServiceUserStatus status)
+{
+    for (auto const& entry : status_table)
+        if (entry.status == status)
+            return entry.page;
+    return {};
+}
+
+std::optional<ServiceUserRole> convert_to_keygen_role(std::string_view text)
+{
+    for (auto const& entry : role_table)
+        if (entry.text == text)
+            return entry.role;
+    return std::nullopt;
+}
+
+std::vector<ServiceUserRole> filter_keygen_roles(std::vector<std::string> const& texts)
+{
+    std::vector<ServiceUserRole> roles;
+    for (auto const& text : texts)
+        if (auto role = convert_to_keygen_role(text))
+            roles.push_back(*role);
+    return roles;
+}
+
+std::optional<ServiceUserStatus> parse_user_status(std::string_view text)
+{
+    for (auto const& entry : status_table)
+        if (entry.page == text)
+            return entry.status;
+    return std::nullopt;
+}
+
+Result<ServiceUser, ServiceError> read_service_user(nlohmann::json const& resource)
+{
+    auto data = Documents::read_resource(resource);
+    if (!data)
+        return fail(unreadable(std::move(data).error()));
+    return to_service_user(std::move(data.value()));
+}
+
+Result<ServiceUser, ServiceError> read_user_document(nlohmann::json const& document)
+{
+    auto data = Documents::read_single(document);
+    if (!data)
+        return fail(unreadable(std::move(data).error()));
+    return to_service_user(std::move(data.value()));
+}
+
+Result<std::vector<ServiceUser>, ServiceError> read_user_list(nlohmann::json const& document)
+{
+    auto list = Documents::read_list(document);
+    if (!list)
+        return fail(unreadable(std::move(list).error()));
+    std::vector<ServiceUser> users;
+    users.reserve(list->size());
+    for (auto& data : list.value())
+        users.push_back(to_service_user(std::move(data)));
+    return users;
+}
+
+UserResponse to_user_response(ServiceUser user)
+{
+    auto status = std::visit([](auto& v) -> std::string {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
+            return std::move(v);
+        else
+            return std::string(status_page_text(v));
+    }, user.status);
+    auto role = std::visit([](auto& v) -> std::string {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
+            return std::move(v);
+        else
+            return std::string(role_text(v));
+    }, user.role);
+    return {
+        .id = std::move(user.id),
+        .email = std::move(user.email),
+        .first_name = std::move(user.first_name),
+        .last_name = std::move(user.last_name),
+        .full_name = std::move(user.full_name),
+        .status = std::move(status),
+        .role = std::move(role),
+        .permissions = std::move(user.permissions),
+        .metadata = std::move(user.metadata),
+        .created = std::move(user.created),
+        .updated = std::move(user.updated),
+    };
+}
+
+client::QueryPairs list_query(ListUsersFiltersDto const& f)
+{
+    client::QueryPairs pairs;
+    if (f.limit)
+        pairs.emplace_back("limit", *f.limit);
+    if (f.page_size)
+        pairs.emplace_back("page[size]", *f.page_size);
+    if (f.page_number)
+        pairs.emplace_back("page[number]", *f.page_number);
+    if (f.status)
+        if (auto status = parse_user_status(*f.status))
+            pairs.emplace_back("status", status_service_text(*status));
+    if (f.assigned)
+        pairs.emplace_back("assigned", *f.assigned);
+    if (f.product)
+        pairs.emplace_back("product", *f.product);
+    if (f.group)
+        pairs.emplace_back("group", *f.group);
+    if (f.roles)
+        for (auto role : filter_keygen_roles(*f.roles))
+            pairs.emplace_back("roles[]", role_text(role));
+    // The service filters by metadata only under "metadata[key]"; a bare key would be ignored
+    // by it, or would override one of the filters above. A value that cannot be one pair (null,
+    // list, object) is refused by the query writer before anything is sent.
+    if (f.metadata)
+        for (auto const& [key, value] : f.metadata->value.items())
+            pairs.emplace_back("metadata[" + key + "]", value);
+    return pairs;
+}
+
+nlohmann::json create_body(CreateUserRequestDto const& input)
+{
+    nlohmann::json attributes = { { "email", input.email } };
+    if (input.first_name)
+        attributes["firstName"] = *input.first_name;
+    if (input.last_name)
+        attributes["lastName"] = *input.last_name;
+    if (input.role)
+        if (auto role = convert_to_keygen_role(*input.role))
+            attributes["role"] = role_text(*role);
+    if (input.permissions)
+        attributes["permissions"] = *input.permissions;
+    if (input.metadata)
+        attributes["metadata"] = input.metadata->value;
+    return { { "data", { { "type", "users" }, { "attributes", std::move(attributes) } } } };
+}
+
+nlohmann::json update_body(std::string const& id, UpdateUserRequestDto const& input)
+{
+    nlohmann::json attributes = nlohmann::json::object();
+    if (input.email)
+        attributes["email"] = *input.email;
+    if (input.first_name)
+        attributes["firstName"] = *input.first_name;
+    if (input.last_name)
+        attributes["lastName"] = *input.last_name;
+    if (input.role)
+        if (auto role = convert_to_keygen_role(*input.role))
+            attributes["role"] = role_text(*role);
+    if (input.metadata)
+        attributes["metadata"] = input.metadata->value;
+    return { { "data", { { "type", "users" }, { "id", id }, { "attributes", std::move(attributes) } } } };
+}
+
+} // namespace quorvel_lib::api::handlers::user

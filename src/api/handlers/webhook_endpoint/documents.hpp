@@ -1,0 +1,91 @@
+#pragma once
+// The service's webhook endpoint documents: the subscription filter, the signature algorithms,
+// the endpoint as the service reports it, the list query and the create and update documents.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+#include <nlohmann/json.hpp>
+
+#include "api/error.hpp"
+#include "api/handlers/webhook_endpoint/records.hpp"
+#include "client/url.hpp"
+#include "records/datetime.hpp"
+#include "util/result.hpp"
+
+namespace quorvel_lib::api::handlers::webhook_endpoint {
+
+enum class WebhookSignatureAlgorithm { Ed25519, RsaPssSha256, RsaSha256 };
+
+// "Ed25519", "RsaPssSha256", "RsaSha256": what the page is shown.
+std::string_view display_name(WebhookSignatureAlgorithm);
+// "ed25519", "rsa-pss-sha256", "rsa-sha256": what the page sends and the service is sent.
+std::string_view service_text(WebhookSignatureAlgorithm);
+// The page's text, matched exactly; display names and other spellings give none.
+std::optional<WebhookSignatureAlgorithm> parse_signature_algorithm(std::string_view text);
+// The service's texts, its lower-case names and its key-type names alike.
+std::optional<WebhookSignatureAlgorithm> read_signature_algorithm(std::string_view text);
+
+// The event types an endpoint can be subscribed to from the console. The service knows more;
+// the console never sends them, so they have no value here.
+enum class WebhookEventType {
+    All,
+    AccountBillingUpdated,
+    AccountPlanUpdated,
+    AccountUpdated,
+    LicenseCreated,
+    LicenseDeleted,
+    LicenseExpired,
+    LicenseReinstated,
+    LicenseRenewed,
+    LicenseRevoked,
+    LicenseSuspended,
+    LicenseUpdated,
+    LicenseValidationFailed,
+    LicenseValidationSucceeded,
+    MachineCreated,
+    MachineDeleted,
+    MachineHeartbeatDead,
+    MachineHeartbeatPing,
+    MachineHeartbeatReset,
+    MachineUpdated,
+    UserBanned,
+    UserCreated,
+    UserDeleted,
+    UserUnbanned,
+    UserUpdated,
+};
+
+std::string_view event_type_text(WebhookEventType);
+std::optional<WebhookEventType> parse_webhook_event(std::string_view text);
+// Keeps the recognised texts in order, repeats included; a given list stays given when empty.
+std::vector<WebhookEventType> filter_subscriptions(std::vector<std::string> const& texts);
+
+// An endpoint as the service reports it. An algorithm the table does not know is kept as the
+// service's text, so one unfamiliar endpoint never hides the others of a list.
+struct ServiceWebhookEndpoint {
+    std::string id;
+    std::string url;
+    std::vector<std::string> subscriptions;
+    std::variant<WebhookSignatureAlgorithm, std::string> signature_algorithm;
+    records::DateTime created;
+    records::DateTime updated;
+    std::optional<std::string> account_id;
+    std::optional<std::string> environment_id;
+};
+
+// Reading of the service's endpoint resources and documents ({"data": endpoint} and
+// {"data": [endpoints]}); a missing needed attribute or a wrong JSON kind is a Json failure.
+Result<ServiceWebhookEndpoint, ServiceError> read_service_webhook_endpoint(nlohmann::json const& resource);
+Result<ServiceWebhookEndpoint, ServiceError> read_webhook_endpoint_document(nlohmann::json const& document);
+Result<std::vector<ServiceWebhookEndpoint>, ServiceError> read_webhook_endpoint_list(nlohmann::json const& document);
+WebhookEndpointResponse to_webhook_endpoint_response(ServiceWebhookEndpoint endpoint);
+
+client::QueryPairs list_query(ListWebhookEndpointsRequestDto const& paging);
+nlohmann::json create_body(CreateWebhookEndpointRequestDto const& input);
+nlohmann::json update_body(UpdateWebhookEndpointRequestDto const& input);
+
+} // namespace quorvel_lib::api::handlers::webhook_endpoint

@@ -1,0 +1,79 @@
+#pragma once
+// The webhook endpoint records that the page exchanges with the native side.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "records/record.hpp"
+
+namespace quorvel_lib::api::handlers::webhook_endpoint {
+
+struct WebhookEndpointResponse {
+    std::string id;
+    std::string url;
+    std::vector<std::string> subscriptions;
+    std::string signature_algorithm;
+    std::string created;
+    std::string updated;
+    std::optional<std::string> account_id;
+    std::optional<std::string> environment_id;
+};
+
+struct CreateWebhookEndpointRequestDto {
+    std::string url;
+    std::optional<std::vector<std::string>> subscriptions;
+    std::optional<std::string> signature_algorithm;
+    std::optional<std::string> environment_id;
+};
+
+struct UpdateWebhookEndpointRequestDto {
+    std::optional<std::string> url;
+    std::optional<std::vector<std::string>> subscriptions;
+    std::optional<std::string> signature_algorithm;
+};
+
+struct ListWebhookEndpointsRequestDto {
+    std::optional<std::int32_t> limit;
+    std::optional<std::int32_t> page_size;
+    std::optional<std::int32_t> page_number;
+};
+
+} // namespace quorvel_lib::api::handlers::webhook_endpoint
+
+template<>
+struct quorvel_lib::records::Describe<quorvel_lib::api::handlers::webhook_endpoint::WebhookEndpointResponse> {
+    using T = quorvel_lib::api::handlers::webhook_endpoint::WebhookEndpointResponse;
+    static constexpr std::string_view name = "WebhookEndpointResponse";
+    static constexpr auto members = std::make_tuple(member("id", &T::id), member("url", &T::url),
+        member("subscriptions", &T::subscriptions), member("signature_algorithm", &T::signature_algorithm),
+        member("created", &T::created), member("updated", &T::updated), member("account_id", &T::account_id),
+        member("environment_id", &T::environment_id));
+};
+
+template<>
+struct quorvel_lib::records::Describe<quorvel_lib::api::handlers::webhook_endpoint::CreateWebhookEndpointRequestDto> {
+    using T = quorvel_lib::api::handlers::webhook_endpoint::CreateWebhookEndpointRequestDto;
+    static constexpr std::string_view name = "CreateWebhookEndpointRequestDto";
+    static constexpr auto members = std::make_tuple(member("url", &T::url), member("subscriptions", &T::subscriptions),
+        member("signature_algorithm", &T::signature_algorithm), member("environment_id", &T::environment_id));
+};
+
+template<>
+struct quorvel_lib::records::Describe<quorvel_lib::api::handlers::webhook_endpoint::UpdateWebhookEndpointRequestDto> {
+    using T = quorvel_lib::api::handlers::webhook_endpoint::UpdateWebhookEndpointRequestDto;
+    static constexpr std::string_view name = "UpdateWebhookEndpointRequestDto";
+    static constexpr auto members = std::make_tuple(member("url", &T::url), member("subscriptions", &T::subscriptions),
+        member("signature_algorithm", &T::signature_algorithm));
+};
+
+template<>
+struct quorvel_lib::records::Describe<quorvel_lib::api::handlers::webhook_endpoint::ListWebhookEndpointsRequestDto> {
+    using T = quorvel_lib::api::handlers::webhook_endpoint::ListWebhookEndpointsRequestDto;
+    static constexpr std::string_view name = "ListWebhookEndpointsRequestDto";
+    static constexpr auto members = std::make_tuple(member("limit", &T::limit), member("page_size", &T::page_size),
+        member("page_number", &T::page_number));
+};
