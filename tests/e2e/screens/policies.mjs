@@ -109,7 +109,11 @@ step("an emptied limit in the edit removes it at the service", async () => {
   assert.equal(sent.maxMachines, null);
   // The untouched strategies go back as the constants the service knows.
   assert.equal(sent.expirationStrategy, "RESTRICT_ACCESS");
-  await row("Floating Seats").getByText("Unlimited").waitFor();
+  // The duration column says "Unlimited" too: wait on the machine limit's own cell, which says
+  // so only once the list has been fetched again after the change.
+  const limitCell = row("Floating Seats").getByRole("cell").nth(5);
+  for (let i = 0; i < 100 && (await limitCell.innerText()).trim() !== "Unlimited"; i++) await page.waitForTimeout(100);
+  assert.equal((await limitCell.innerText()).trim(), "Unlimited");
   assert.deepEqual(await tracked(), ["Policy Created", "Policy Updated"]);
 });
 
