@@ -151,6 +151,7 @@ TEST_F(StoreFixture, EnvelopeFaultsFailTheLoadWithoutACrash)
         { R"(["ZGVmZ2hpamtsbW5v"])", "Invalid settings envelope" },
         { R"({"nonce":"ZGVmZ2hpamtsbW5v","ciphertext":"M2bJmobX/InRCmHSdwe0lID2"} x)", "Invalid settings envelope" },
         { "", "Invalid settings envelope" },
+        { R"({"nonce":"ZGVmZ2hpamtsbW5v","ciphertext":"M2bJmobX/InRCmHSdwe0lID2","v":1e999})", "Invalid settings envelope" },
         { R"({"nonce":"ZGVmZ2hpamtsbW4=","ciphertext":"M2bJmobX/InRCmHSdwe0lID2"})", "Invalid nonce length" }, // 11 bytes
         { R"({"nonce":"ZGVmZ2hpamtsbW5vcA==","ciphertext":"M2bJmobX/InRCmHSdwe0lID2"})", "Invalid nonce length" }, // 13 bytes
         { R"({"nonce":"ZGVmZ2hpamtsbW5v","ciphertext":"M2bJmobX/InRCmHSdwe0lID"})", "Invalid Base64" },

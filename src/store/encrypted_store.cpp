@@ -143,6 +143,10 @@ Result<void> EncryptedStore::load()
         OPENSSL_cleanse(plaintext.data(), plaintext.size());
         // Position only: the reader's own text would quote the decrypted settings.
         return fail(fmt::format("Invalid settings data: syntax error at byte {}", e.byte));
+    } catch (Json::exception const&) {
+        OPENSSL_cleanse(plaintext.data(), plaintext.size());
+        // A number too large for a double is refused with an exception of another kind.
+        return fail("Invalid settings data: a number out of range");
     }
     OPENSSL_cleanse(plaintext.data(), plaintext.size());
     if (!doc.is_object())

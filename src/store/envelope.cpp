@@ -42,6 +42,9 @@ Result<Envelope> read_envelope(std::string_view text)
     } catch (Json::parse_error const& e) {
         // Position only: the reader's own text quotes the input.
         return fail(fmt::format("Invalid settings envelope: syntax error at byte {}", e.byte));
+    } catch (Json::exception const&) {
+        // A number too large for a double is refused with an exception of another kind.
+        return fail("Invalid settings envelope: a number out of range");
     }
     if (duplicate)
         return fail(fmt::format("Invalid settings envelope: duplicate field `{}`", duplicate_name));
