@@ -65,8 +65,9 @@ auto converted(Result<std::vector<Service>, ServiceError> list, Convert convert)
 // `using Response` (a record with an `id`) and either
 //   `static Result<Response, ServiceError> read(nlohmann::json const& resource)` (one resource
 //   of a document's "data"), or
-//   `read_one(document)` and `read_list(document)` (whole answers, for kinds whose documents
-//   are read by their own descriptor).
+//   `read_document(document)`, `read_list_document(document)` (whole answers into the
+//   service's record, for kinds whose documents are read by their own descriptor) and
+//   `to_response(record)`.
 template<class Kind>
 struct RecordCalls {
     using Response = typename Kind::Response;
@@ -162,8 +163,8 @@ private:
     static Result<Response, ServiceError> one(Result<Json, ServiceError> answer)
     {
         Json document = TRY(std::move(answer));
-        if constexpr (requires { Kind::read_one(document); })
-            return Kind::read_one(document);
+        if constexpr (requires { Kind::read_document(document); })
+            return Kind::to_response(TRY(Kind::read_document(document)));
         else
             return read_document_one(document, Kind::read);
     }
@@ -171,8 +172,8 @@ private:
     static Result<std::vector<Response>, ServiceError> many(Result<Json, ServiceError> answer)
     {
         Json document = TRY(std::move(answer));
-        if constexpr (requires { Kind::read_list(document); })
-            return Kind::read_list(document);
+        if constexpr (requires { Kind::read_list_document(document); })
+            return converted(Kind::read_list_document(document), Kind::to_response);
         else
             return read_document_list(document, Kind::read);
     }

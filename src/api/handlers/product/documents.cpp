@@ -1,5 +1,6 @@
 #include "api/handlers/product/documents.hpp"
 
+#include "api/handlers/common/attributes.hpp"
 #include "api/handlers/common/resource_reader.hpp"
 #include "api/handlers/product/platforms.hpp"
 
@@ -98,16 +99,6 @@ Json update_product_body(UpdateProductRequestDto const& r)
     return document(std::move(a));
 }
 
-client::QueryPairs list_query(ListProductsRequestDto const& input)
-{
-    client::QueryPairs query;
-    if (input.limit)
-        query.emplace_back("limit", *input.limit);
-    if (input.page_size)
-        query.emplace_back("page[size]", *input.page_size);
-    if (input.page_number)
-        query.emplace_back("page[number]", *input.page_number);
-    return query;
-}
+client::QueryPairs list_query(ListProductsRequestDto const& input) { return paging_query(input); }
 
 } // namespace quorvel_lib::api::handlers::product

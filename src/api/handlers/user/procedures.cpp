@@ -17,14 +17,9 @@ struct UserKind {
     static constexpr std::string_view collection = "users";
     static constexpr KindNames names { "user", "users" };
 
-    static Result<UserResponse, ServiceError> read_one(nlohmann::json const& document)
-    {
-        return to_user_response(TRY(read_user_document(document)));
-    }
-    static Result<std::vector<UserResponse>, ServiceError> read_list(nlohmann::json const& document)
-    {
-        return converted(read_user_list(document), to_user_response);
-    }
+    static constexpr auto read_document = &read_user_document;
+    static constexpr auto read_list_document = &read_user_list;
+    static constexpr auto to_response = &to_user_response;
 };
 
 using Calls = RecordCalls<UserKind>;

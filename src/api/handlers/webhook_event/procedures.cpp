@@ -17,14 +17,9 @@ struct EventKind {
     static constexpr std::string_view collection = "webhook-events";
     static constexpr KindNames names { "webhook event", "webhook events" };
 
-    static Result<WebhookEventResponse, ServiceError> read_one(nlohmann::json const& document)
-    {
-        return to_webhook_event_response(TRY(read_webhook_event_document(document)));
-    }
-    static Result<std::vector<WebhookEventResponse>, ServiceError> read_list(nlohmann::json const& document)
-    {
-        return converted(read_webhook_event_list(document), to_webhook_event_response);
-    }
+    static constexpr auto read_document = &read_webhook_event_document;
+    static constexpr auto read_list_document = &read_webhook_event_list;
+    static constexpr auto to_response = &to_webhook_event_response;
 };
 
 using Calls = RecordCalls<EventKind>;
