@@ -26,6 +26,6 @@ struct PolicyKind {
 
 }
 
-RouterFragment create_routes() { return RecordProcedures<PolicyKind>::routes(); }
+RouterFragment create_routes() { return usual_procedures<PolicyKind>(); }
 
 } // namespace quorvel_lib::api::handlers::policy

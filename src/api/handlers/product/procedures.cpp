@@ -26,6 +26,6 @@ struct ProductKind {
 
 }
 
-RouterFragment create_routes() { return RecordProcedures<ProductKind>::routes(); }
+RouterFragment create_routes() { return usual_procedures<ProductKind>(); }
 
 } // namespace quorvel_lib::api::handlers::product

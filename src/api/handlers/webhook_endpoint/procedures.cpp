@@ -28,6 +28,6 @@ struct EndpointKind {
 
 }
 
-RouterFragment create_routes() { return RecordProcedures<EndpointKind>::routes(); }
+RouterFragment create_routes() { return usual_procedures<EndpointKind>(); }
 
 } // namespace quorvel_lib::api::handlers::webhook_endpoint
