@@ -34,16 +34,23 @@ void put(nlohmann::json& attributes, char const* name, records::Tri<T> const& va
         attributes[name] = nullptr;
 }
 
-// "limit", "page[size]" and "page[number]", each when given, in that order.
+// Where "page[number]" stands among the paging pairs; each kind's list query keeps the order
+// its requests have always had.
+enum class PageOrder { size_first, number_first };
+
+// "limit", "page[size]" and "page[number]" (or "page[number]" before "page[size]"), each when
+// given.
 template<class Paging>
-client::QueryPairs paging_query(Paging const& input)
+client::QueryPairs paging_query(Paging const& input, PageOrder order = PageOrder::size_first)
 {
     client::QueryPairs query;
     if (input.limit)
         query.emplace_back("limit", *input.limit);
+    if (order == PageOrder::number_first && input.page_number)
+        query.emplace_back("page[number]", *input.page_number);
     if (input.page_size)
         query.emplace_back("page[size]", *input.page_size);
-    if (input.page_number)
+    if (order == PageOrder::size_first && input.page_number)
         query.emplace_back("page[number]", *input.page_number);
     return query;
 }

@@ -5,6 +5,7 @@
 
 #include <fmt/core.h>
 
+#include "api/handlers/common/attributes.hpp"
 #include "api/handlers/user/documents.hpp"
 #include "client/jsonapi.hpp"
 
@@ -242,13 +243,7 @@ UserResponse to_user_response(ServiceUser user)
 
 client::QueryPairs list_query(ListUsersFiltersDto const& f)
 {
-    client::QueryPairs pairs;
-    if (f.limit)
-        pairs.emplace_back("limit", *f.limit);
-    if (f.page_size)
-        pairs.emplace_back("page[size]", *f.page_size);
-    if (f.page_number)
-        pairs.emplace_back("page[number]", *f.page_number);
+    client::QueryPairs pairs = paging_query(f);
     if (f.status)
         if (auto status = parse_user_status(*f.status))
             pairs.emplace_back("status", status_service_text(*status));
