@@ -56,12 +56,12 @@ auto converted(Result<std::vector<Service>, ServiceError> list, Convert convert)
 }
 
 // Kind: `static constexpr std::string_view collection`, `static constexpr KindNames names`,
-// `using Response` (a record with an `id`) and either
-//   `static Result<Response, ServiceError> read(nlohmann::json const& resource)` (one resource
-//   of a document's "data"), or
+// `using Response` (a record with an `id`), `to_response(record)` (the service's record as the
+// page's) and either
+//   `read_resource(resource)` (one resource of a document's "data" into the service's
+//   record), or
 //   `read_document(document)`, `read_list_document(document)` (whole answers into the
-//   service's record, for kinds whose documents are read by their own descriptor) and
-//   `to_response(record)`.
+//   service's record, for kinds whose documents are read by their own descriptor).
 template<class Kind>
 struct RecordCalls {
     using Response = typename Kind::Response;
@@ -160,7 +160,7 @@ private:
         if constexpr (requires { Kind::read_document(document); })
             return Kind::to_response(TRY(Kind::read_document(document)));
         else
-            return read_document_one(document, Kind::read);
+            return read_document_one(document, &RecordCalls::read);
     }
 
     static Result<std::vector<Response>, ServiceError> many(Result<Json, ServiceError> answer)
@@ -169,8 +169,10 @@ private:
         if constexpr (requires { Kind::read_list_document(document); })
             return converted(Kind::read_list_document(document), Kind::to_response);
         else
-            return read_document_list(document, Kind::read);
+            return read_document_list(document, &RecordCalls::read);
     }
+
+    static Result<Response, ServiceError> read(Json const& resource) { return Kind::to_response(TRY(Kind::read_resource(resource))); }
 };
 
 // The usual five procedures (list, get, create, update, delete) of a kind whose descriptor also
