@@ -30,6 +30,21 @@ Result<Null, RpcError> done(Result<void, ServiceError>&& result, std::string_vie
     return Null {};
 }
 
+// The procedures that make one call with the id they are given, on a client taken now.
+Result<LicenseResponse, RpcError> with_id(Result<LicenseRecord, ServiceError> (LicenseClient::*call)(std::string const&) const,
+    std::string const& id, std::string_view context)
+{
+    auto client = TRY(client_for(context));
+    return one((client.*call)(id), context);
+}
+
+Result<Null, RpcError> with_id(Result<void, ServiceError> (LicenseClient::*call)(std::string const&) const, std::string const& id,
+    std::string_view context)
+{
+    auto client = TRY(client_for(context));
+    return done((client.*call)(id), context);
+}
+
 Result<std::vector<LicenseResponse>, RpcError> list_licenses(Context&, std::optional<LicenseListOptions> options)
 {
     constexpr std::string_view context = "Failed to fetch licenses";
@@ -39,8 +54,7 @@ Result<std::vector<LicenseResponse>, RpcError> list_licenses(Context&, std::opti
 
 Result<LicenseResponse, RpcError> get_license(Context&, std::string id)
 {
-    constexpr std::string_view context = "Failed to fetch license";
-    return one(TRY(client_for(context)).get_license(id), context);
+    return with_id(&LicenseClient::get_license, id, "Failed to fetch license");
 }
 
 Result<LicenseResponse, RpcError> create_license(Context&, CreateLicenseRequestDto input)
@@ -61,32 +75,27 @@ Result<LicenseResponse, RpcError> update_license(Context&, std::tuple<std::strin
 
 Result<Null, RpcError> delete_license(Context&, std::string id)
 {
-    constexpr std::string_view context = "Failed to delete license";
-    return done(TRY(client_for(context)).delete_license(id), context);
+    return with_id(&LicenseClient::delete_license, id, "Failed to delete license");
 }
 
 Result<LicenseResponse, RpcError> suspend_license(Context&, std::string id)
 {
-    constexpr std::string_view context = "Failed to suspend license";
-    return one(TRY(client_for(context)).suspend_license(id), context);
+    return with_id(&LicenseClient::suspend_license, id, "Failed to suspend license");
 }
 
 Result<LicenseResponse, RpcError> reinstate_license(Context&, std::string id)
 {
-    constexpr std::string_view context = "Failed to reinstate license";
-    return one(TRY(client_for(context)).reinstate_license(id), context);
+    return with_id(&LicenseClient::reinstate_license, id, "Failed to reinstate license");
 }
 
 Result<LicenseResponse, RpcError> renew_license(Context&, std::string id)
 {
-    constexpr std::string_view context = "Failed to renew license";
-    return one(TRY(client_for(context)).renew_license(id), context);
+    return with_id(&LicenseClient::renew_license, id, "Failed to renew license");
 }
 
 Result<Null, RpcError> revoke_license(Context&, std::string id)
 {
-    constexpr std::string_view context = "Failed to revoke license";
-    return done(TRY(client_for(context)).revoke_license(id), context);
+    return with_id(&LicenseClient::revoke_license, id, "Failed to revoke license");
 }
 
 }

@@ -58,8 +58,7 @@ void put_shared(Json& a, R const& r)
     if (r.distribution_strategy)
         if (auto value = parse_distribution_strategy(*r.distribution_strategy))
             a["distributionStrategy"] = std::string(service_text(*value));
-    if (r.url)
-        a["url"] = *r.url;
+    put(a, "url", r.url);
     // A list of which nothing is recognised is still sent: the product then has no platform.
     if (r.platforms) {
         Json list = Json::array();
@@ -67,8 +66,7 @@ void put_shared(Json& a, R const& r)
             list.push_back(std::string(service_text(value)));
         a["platforms"] = std::move(list);
     }
-    if (r.metadata)
-        a["metadata"] = r.metadata->value;
+    put(a, "metadata", r.metadata);
 }
 
 Json document(Json attributes)
@@ -91,10 +89,8 @@ Json create_product_body(CreateProductRequestDto const& r)
 Json update_product_body(UpdateProductRequestDto const& r)
 {
     Json a = Json::object();
-    if (r.name)
-        a["name"] = *r.name;
-    if (r.code)
-        a["code"] = *r.code;
+    put(a, "name", r.name);
+    put(a, "code", r.code);
     put_shared(a, r);
     return document(std::move(a));
 }
