@@ -6,7 +6,7 @@
 // record and then acts on it cannot reach two accounts when the active account changes in
 // between.
 
-#include <algorithm>
+#include <type_traits>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -19,6 +19,7 @@
 #include "api/context.hpp"
 #include "api/error.hpp"
 #include "api/handlers/common/resource_reader.hpp"
+#include "api/handlers/common/routes.hpp"
 #include "api/handlers/common/step.hpp"
 #include "api/router.hpp"
 #include "client/service_client.hpp"
@@ -26,13 +27,6 @@
 #include "util/result.hpp"
 
 namespace quorvel_lib::api::handlers {
-
-// What a kind is called in its step texts and procedure names: "webhook endpoint" and
-// "webhook endpoints".
-struct KindNames {
-    std::string_view singular;
-    std::string_view plural;
-};
 
 // The text each step's failure is answered under: "Failed to fetch products", "Failed to
 // fetch product", "Failed to create product", "Failed to find product" (the read before a
@@ -62,11 +56,12 @@ auto converted(Result<std::vector<Service>, ServiceError> list, Convert convert)
 }
 
 // Kind: `static constexpr std::string_view collection`, `static constexpr KindNames names`,
-// `using Response` (a record with an `id`) and either
-//   `static Result<Response, ServiceError> read(nlohmann::json const& resource)` (one resource
-//   of a document's "data"), or
-//   `read_one(document)` and `read_list(document)` (whole answers, for kinds whose documents
-//   are read by their own descriptor).
+// `using Response` (a record with an `id`), `to_response(record)` (the service's record as the
+// page's) and either
+//   `read_resource(resource)` (one resource of a document's "data" into the service's
+//   record), or
+//   `read_document(document)`, `read_list_document(document)` (whole answers into the
+//   service's record, for kinds whose documents are read by their own descriptor).
 template<class Kind>
 struct RecordCalls {
     using Response = typename Kind::Response;
@@ -162,66 +157,99 @@ private:
     static Result<Response, ServiceError> one(Result<Json, ServiceError> answer)
     {
         Json document = TRY(std::move(answer));
-        if constexpr (requires { Kind::read_one(document); })
-            return Kind::read_one(document);
+        if constexpr (requires { Kind::read_document(document); })
+            return Kind::to_response(TRY(Kind::read_document(document)));
         else
-            return read_document_one(document, Kind::read);
+            return read_document_one(document, &RecordCalls::read);
     }
 
     static Result<std::vector<Response>, ServiceError> many(Result<Json, ServiceError> answer)
     {
         Json document = TRY(std::move(answer));
-        if constexpr (requires { Kind::read_list(document); })
-            return Kind::read_list(document);
+        if constexpr (requires { Kind::read_list_document(document); })
+            return converted(Kind::read_list_document(document), Kind::to_response);
         else
-            return read_document_list(document, Kind::read);
+            return read_document_list(document, &RecordCalls::read);
     }
+
+    static Result<Response, ServiceError> read(Json const& resource) { return Kind::to_response(TRY(Kind::read_resource(resource))); }
 };
 
-// The usual five procedures (list, get, create, read-then-update, read-then-delete) of a kind
-// whose descriptor also gives `ListInput`, `CreateInput`, `UpdateInput`,
-// `list_query(ListInput const&)`, `create_body(CreateInput const&)` and
-// `update_body(UpdateInput const&)`.
+// The usual five procedures (list, get, create, update, delete) of a kind whose descriptor also
+// gives `ListInput`, `CreateInput`, `UpdateInput`, `list_query(ListInput const&)`,
+// `create_body(CreateInput const&)` and `update_body(UpdateInput const&)` (or
+// `update_body(id, UpdateInput const&)`). Update and delete read the record first and act on
+// the id read, unless the descriptor says `reads_before_change = false`: then each is one call
+// to the id given.
 template<class Kind>
-struct RecordProcedures {
-    using Calls = RecordCalls<Kind>;
-    using Response = typename Kind::Response;
+constexpr bool reads_before_change()
+{
+    if constexpr (requires { Kind::reads_before_change; })
+        return Kind::reads_before_change;
+    else
+        return true;
+}
 
-    static Result<std::vector<Response>, RpcError> list(Context&, std::optional<typename Kind::ListInput> input)
-    {
-        return Calls::list(input ? Kind::list_query(*input) : client::QueryPairs {});
-    }
+template<class Kind>
+Result<std::vector<typename Kind::Response>, RpcError> list_records(Context&, std::optional<typename Kind::ListInput> input)
+{
+    return RecordCalls<Kind>::list(input ? Kind::list_query(*input) : client::QueryPairs {});
+}
 
-    static Result<Response, RpcError> get(Context&, std::string id) { return Calls::get(std::move(id)); }
+template<class Kind>
+Result<typename Kind::Response, RpcError> get_record(Context&, std::string id)
+{
+    return RecordCalls<Kind>::get(std::move(id));
+}
 
-    static Result<Response, RpcError> create(Context&, typename Kind::CreateInput input) { return Calls::create(Kind::create_body(input)); }
+template<class Kind>
+Result<typename Kind::Response, RpcError> create_record(Context&, typename Kind::CreateInput input)
+{
+    return RecordCalls<Kind>::create(Kind::create_body(input));
+}
 
-    static Result<Response, RpcError> update(Context&, std::tuple<std::string, typename Kind::UpdateInput> input)
-    {
-        auto& [id, changes] = input;
-        auto body = Kind::update_body(changes);
-        return Calls::update(std::move(id), std::move(body));
-    }
+template<class Kind>
+Result<typename Kind::Response, RpcError> update_record(Context&, std::tuple<std::string, typename Kind::UpdateInput> input)
+{
+    auto& [id, changes] = input;
+    nlohmann::json body;
+    if constexpr (std::is_invocable_v<decltype(Kind::update_body), std::string const&, typename Kind::UpdateInput const&>)
+        body = Kind::update_body(id, changes);
+    else
+        body = Kind::update_body(changes);
+    if constexpr (reads_before_change<Kind>())
+        return RecordCalls<Kind>::update(std::move(id), std::move(body));
+    else
+        return RecordCalls<Kind>::change(std::move(id), std::move(body));
+}
 
-    static Result<records::Null, RpcError> remove(Context&, std::string id) { return Calls::remove(std::move(id)); }
+template<class Kind>
+Result<records::Null, RpcError> delete_record(Context&, std::string id)
+{
+    if constexpr (reads_before_change<Kind>())
+        return RecordCalls<Kind>::remove(std::move(id));
+    else
+        return RecordCalls<Kind>::remove_unread(std::move(id));
+}
 
-    // The five, registered in that order as "list_products", "get_product", "create_product",
-    // "update_product" and "delete_product".
-    static RouterFragment routes()
-    {
-        auto name = [](std::string_view verb, std::string_view kind) {
-            std::string out = std::string(verb) + "_" + std::string(kind);
-            std::replace(out.begin(), out.end(), ' ', '_');
-            return out;
-        };
-        RouterFragment f;
-        f.query(name("list", Kind::names.plural), &list)
-            .query(name("get", Kind::names.singular), &get)
-            .mutation(name("create", Kind::names.singular), &create)
-            .mutation(name("update", Kind::names.singular), &update)
-            .mutation(name("delete", Kind::names.singular), &remove);
-        return f;
-    }
-};
+// The five as entries for `procedures_of`, for kinds that list them among their own.
+template<class Kind>
+inline constexpr auto list_entry = as_query("list", &list_records<Kind>);
+template<class Kind>
+inline constexpr auto get_entry = as_query("get", &get_record<Kind>);
+template<class Kind>
+inline constexpr auto create_entry = as_mutation("create", &create_record<Kind>);
+template<class Kind>
+inline constexpr auto update_entry = as_mutation("update", &update_record<Kind>);
+template<class Kind>
+inline constexpr auto delete_entry = as_mutation("delete", &delete_record<Kind>);
+
+// The five in that order ("list_products", "get_product", "create_product", "update_product",
+// "delete_product"), then the kind's own entries.
+template<class Kind, class... Fn>
+RouterFragment usual_procedures(ProcedureEntry<Fn> const&... own)
+{
+    return procedures_of(Kind::names, list_entry<Kind>, get_entry<Kind>, create_entry<Kind>, update_entry<Kind>, delete_entry<Kind>, own...);
+}
 
 } // namespace quorvel_lib::api::handlers

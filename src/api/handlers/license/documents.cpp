@@ -20,6 +20,26 @@ void put(json& attributes, char const* name, std::optional<records::DateTime> co
         attributes[name] = format_expiry(*value);
 }
 
+// The members that a licence create and an update both carry, from the page's record to the
+// service's document unchanged, each under its attribute name there: `visit(name, member of
+// each object given)`. The expiry is apart, as the page's text is checked first.
+template<class Visit, class... Objects>
+void settable_members(Visit&& visit, Objects&... objects)
+{
+    visit("name", objects.name...);
+    visit("maxMachines", objects.max_machines...);
+    visit("maxProcesses", objects.max_processes...);
+    visit("maxUsers", objects.max_users...);
+    visit("maxCores", objects.max_cores...);
+    visit("maxUses", objects.max_uses...);
+    visit("protected", objects.is_protected...);
+    visit("suspended", objects.suspended...);
+    visit("permissions", objects.permissions...);
+    visit("metadata", objects.metadata...);
+}
+
+auto const carry_over = [](char const*, auto& from, auto& to) { to = std::move(from); };
+
 json relationship(char const* type, std::string const& id) { return { { "data", { { "type", type }, { "id", id } } } }; }
 
 template<class T>
@@ -39,18 +59,9 @@ std::string format_expiry(records::DateTime instant)
 json ServiceLicenseCreateRequest::document() const
 {
     json attributes = json::object();
-    put(attributes, "name", name);
     put(attributes, "key", key);
     put(attributes, "expiry", expiry);
-    put(attributes, "maxMachines", max_machines);
-    put(attributes, "maxProcesses", max_processes);
-    put(attributes, "maxUsers", max_users);
-    put(attributes, "maxCores", max_cores);
-    put(attributes, "maxUses", max_uses);
-    put(attributes, "protected", is_protected);
-    put(attributes, "suspended", suspended);
-    put(attributes, "permissions", permissions);
-    put(attributes, "metadata", metadata);
+    settable_members([&](char const* name, auto const& value) { put(attributes, name, value); }, *this);
     json relationships = { { "policy", relationship("policies", policy_id) } };
     if (owner_id)
         relationships["owner"] = relationship("users", *owner_id);
@@ -62,17 +73,8 @@ json ServiceLicenseCreateRequest::document() const
 json ServiceLicenseUpdateRequest::document() const
 {
     json attributes = json::object();
-    put(attributes, "name", name);
     put(attributes, "expiry", expiry);
-    put(attributes, "maxMachines", max_machines);
-    put(attributes, "maxProcesses", max_processes);
-    put(attributes, "maxUsers", max_users);
-    put(attributes, "maxCores", max_cores);
-    put(attributes, "maxUses", max_uses);
-    put(attributes, "protected", is_protected);
-    put(attributes, "suspended", suspended);
-    put(attributes, "permissions", permissions);
-    put(attributes, "metadata", metadata);
+    settable_members([&](char const* name, auto const& value) { put(attributes, name, value); }, *this);
     return { { "data", { { "type", "licenses" }, { "attributes", std::move(attributes) } } } };
 }
 
@@ -89,20 +91,24 @@ Result<ServiceLicenseCreateRequest, RpcError> to_license_create_request(CreateLi
     auto expiry = TRY(parse_datetime(dto.expiry));
     ServiceLicenseCreateRequest request;
     request.policy_id = std::move(dto.policy);
-    request.name = std::move(dto.name);
     request.key = std::move(dto.key);
     request.expiry = expiry;
-    request.max_machines = dto.max_machines;
-    request.max_cores = dto.max_cores;
-    request.max_uses = dto.max_uses;
-    request.max_processes = dto.max_processes;
-    request.max_users = dto.max_users;
-    request.is_protected = dto.is_protected;
-    request.suspended = dto.suspended;
-    request.permissions = std::move(dto.permissions);
-    request.metadata = std::move(dto.metadata);
+    settable_members(carry_over, dto, request);
     request.owner_id = std::move(dto.owner);
     request.group_id = std::move(dto.group);
+    return request;
+}
+
+Result<ServiceLicenseUpdateRequest, RpcError> to_license_update_request(UpdateLicenseRequestDto&& dto)
+{
+    ServiceLicenseUpdateRequest request;
+    if (dto.expiry) {
+        auto expiry = records::parse_rfc3339(*dto.expiry);
+        if (!expiry)
+            return fail(RpcError::bad_request("Invalid expiry date format. Use RFC3339 format (e.g., '2025-12-31T23:59:59Z')"));
+        request.expiry = *expiry;
+    }
+    settable_members(carry_over, dto, request);
     return request;
 }
 

@@ -62,6 +62,9 @@ struct ServiceLicenseUpdateRequest {
 // Validates the expiry (the 400 of parse_datetime) and copies the given members.
 Result<ServiceLicenseCreateRequest, RpcError> to_license_create_request(CreateLicenseRequestDto&&);
 
+// Validates the expiry (a 400 naming the expiry date) and copies the given members.
+Result<ServiceLicenseUpdateRequest, RpcError> to_license_update_request(UpdateLicenseRequestDto&&);
+
 // An instant in UTC as the service's documents take it: RFC 3339 ending in "Z".
 std::string format_expiry(records::DateTime);
 

@@ -1,6 +1,6 @@
 #include "api/handlers/license/machines.hpp"
 
-#include "api/handlers/common/step.hpp"
+#include "api/handlers/common/record_calls.hpp"
 #include "api/handlers/machine/client.hpp"
 #include "util/log.hpp"
 
@@ -26,7 +26,7 @@ Result<std::vector<MachineResponse>, RpcError> get_license_machines(Context&, st
     machine::MachineFilter filter;
     filter.license = std::move(license_id);
     filter.limit = license_machines_limit;
-    return machine::to_responses(TRY(in_step(client.list(filter), context)));
+    return in_step(converted(client.list(filter), &MachineResponse::from), context);
 }
 
 Result<MachineResponse, RpcError> activate_machine(Context&, ActivateMachineRequest request)
@@ -54,9 +54,8 @@ Result<Null, RpcError> deactivate_machine(Context&, std::tuple<std::string, std:
 
 void add_machine_routes(RouterFragment& f)
 {
-    f.query("get_license_machines", &get_license_machines);
-    f.mutation("activate_machine", &activate_machine);
-    f.mutation("deactivate_machine", &deactivate_machine);
+    add_procedures(f, { "license", "licenses" }, as_query("get", &get_license_machines, "license machines"),
+        as_mutation("activate", &activate_machine, "machine"), as_mutation("deactivate", &deactivate_machine, "machine"));
 }
 
 } // namespace quorvel_lib::api::handlers::license

@@ -30,6 +30,21 @@ Result<Null, RpcError> done(Result<void, ServiceError>&& result, std::string_vie
     return Null {};
 }
 
+// The procedures that make one call with the id they are given, on a client taken now.
+Result<LicenseResponse, RpcError> with_id(Result<LicenseRecord, ServiceError> (LicenseClient::*call)(std::string const&) const,
+    std::string const& id, std::string_view context)
+{
+    auto client = TRY(client_for(context));
+    return one((client.*call)(id), context);
+}
+
+Result<Null, RpcError> with_id(Result<void, ServiceError> (LicenseClient::*call)(std::string const&) const, std::string const& id,
+    std::string_view context)
+{
+    auto client = TRY(client_for(context));
+    return done((client.*call)(id), context);
+}
+
 Result<std::vector<LicenseResponse>, RpcError> list_licenses(Context&, std::optional<LicenseListOptions> options)
 {
     constexpr std::string_view context = "Failed to fetch licenses";
@@ -39,8 +54,7 @@ Result<std::vector<LicenseResponse>, RpcError> list_licenses(Context&, std::opti
 
 Result<LicenseResponse, RpcError> get_license(Context&, std::string id)
 {
-    constexpr std::string_view context = "Failed to fetch license";
-    return one(TRY(client_for(context)).get_license(id), context);
+    return with_id(&LicenseClient::get_license, id, "Failed to fetch license");
 }
 
 Result<LicenseResponse, RpcError> create_license(Context&, CreateLicenseRequestDto input)
@@ -54,55 +68,34 @@ Result<LicenseResponse, RpcError> update_license(Context&, std::tuple<std::strin
 {
     constexpr std::string_view context = "Failed to update license";
     auto& [id, dto] = input;
-    ServiceLicenseUpdateRequest request;
-    if (dto.expiry) {
-        auto expiry = records::parse_rfc3339(*dto.expiry);
-        if (!expiry)
-            return fail(RpcError::bad_request("Invalid expiry date format. Use RFC3339 format (e.g., '2025-12-31T23:59:59Z')"));
-        request.expiry = *expiry;
-    }
-    request.name = std::move(dto.name);
-    request.max_machines = dto.max_machines;
-    request.max_processes = dto.max_processes;
-    request.max_users = dto.max_users;
-    request.max_cores = dto.max_cores;
-    request.max_uses = dto.max_uses;
-    request.is_protected = dto.is_protected;
-    request.suspended = dto.suspended;
-    request.permissions = std::move(dto.permissions);
-    request.metadata = std::move(dto.metadata);
+    auto request = TRY(to_license_update_request(std::move(dto)));
     log::debug(log_target, "Updating license {} with request: {}", id, request.describe());
     return one(TRY(client_for(context)).update_license(id, request.document()), context);
 }
 
 Result<Null, RpcError> delete_license(Context&, std::string id)
 {
-    constexpr std::string_view context = "Failed to delete license";
-    return done(TRY(client_for(context)).delete_license(id), context);
+    return with_id(&LicenseClient::delete_license, id, "Failed to delete license");
 }
 
 Result<LicenseResponse, RpcError> suspend_license(Context&, std::string id)
 {
-    constexpr std::string_view context = "Failed to suspend license";
-    return one(TRY(client_for(context)).suspend_license(id), context);
+    return with_id(&LicenseClient::suspend_license, id, "Failed to suspend license");
 }
 
 Result<LicenseResponse, RpcError> reinstate_license(Context&, std::string id)
 {
-    constexpr std::string_view context = "Failed to reinstate license";
-    return one(TRY(client_for(context)).reinstate_license(id), context);
+    return with_id(&LicenseClient::reinstate_license, id, "Failed to reinstate license");
 }
 
 Result<LicenseResponse, RpcError> renew_license(Context&, std::string id)
 {
-    constexpr std::string_view context = "Failed to renew license";
-    return one(TRY(client_for(context)).renew_license(id), context);
+    return with_id(&LicenseClient::renew_license, id, "Failed to renew license");
 }
 
 Result<Null, RpcError> revoke_license(Context&, std::string id)
 {
-    constexpr std::string_view context = "Failed to revoke license";
-    return done(TRY(client_for(context)).revoke_license(id), context);
+    return with_id(&LicenseClient::revoke_license, id, "Failed to revoke license");
 }
 
 }
@@ -136,15 +129,10 @@ LicenseResponse LicenseResponse::from(LicenseRecord&& r)
 RouterFragment create_routes()
 {
     RouterFragment f;
-    f.query("list_licenses", &list_licenses);
-    f.query("get_license", &get_license);
-    f.mutation("create_license", &create_license);
-    f.mutation("update_license", &update_license);
-    f.mutation("delete_license", &delete_license);
-    f.mutation("suspend_license", &suspend_license);
-    f.mutation("reinstate_license", &reinstate_license);
-    f.mutation("renew_license", &renew_license);
-    f.mutation("revoke_license", &revoke_license);
+    add_procedures(f, { "license", "licenses" }, as_query("list", &list_licenses), as_query("get", &get_license),
+        as_mutation("create", &create_license), as_mutation("update", &update_license), as_mutation("delete", &delete_license),
+        as_mutation("suspend", &suspend_license), as_mutation("reinstate", &reinstate_license), as_mutation("renew", &renew_license),
+        as_mutation("revoke", &revoke_license));
     add_machine_routes(f);
     return f;
 }

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "api/handlers/common/attributes.hpp"
+
 namespace quorvel_lib::api::handlers::machine {
 
 namespace {
@@ -212,18 +214,12 @@ namespace {
 json attributes_json(MachineAttributes const& a)
 {
     json out = json::object();
-    if (a.name)
-        out["name"] = *a.name;
-    if (a.platform)
-        out["platform"] = *a.platform;
-    if (a.hostname)
-        out["hostname"] = *a.hostname;
-    if (a.ip)
-        out["ip"] = *a.ip;
-    if (a.cores)
-        out["cores"] = *a.cores;
-    if (a.metadata)
-        out["metadata"] = a.metadata->value;
+    put(out, "name", a.name);
+    put(out, "platform", a.platform);
+    put(out, "hostname", a.hostname);
+    put(out, "ip", a.ip);
+    put(out, "cores", a.cores);
+    put(out, "metadata", a.metadata);
     return out;
 }
 

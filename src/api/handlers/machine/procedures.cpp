@@ -1,6 +1,6 @@
 #include "api/handlers/machine/procedures.hpp"
 
-#include "api/handlers/common/step.hpp"
+#include "api/handlers/common/record_calls.hpp"
 #include "api/handlers/machine/client.hpp"
 
 namespace quorvel_lib::api::handlers::machine {
@@ -24,15 +24,6 @@ MachineResponse MachineResponse::from(MachineRecord&& m)
         m.created,
         m.updated,
     };
-}
-
-std::vector<MachineResponse> to_responses(std::vector<MachineRecord>&& records)
-{
-    std::vector<MachineResponse> out;
-    out.reserve(records.size());
-    for (auto& record : records)
-        out.push_back(MachineResponse::from(std::move(record)));
-    return out;
 }
 
 namespace {
@@ -63,7 +54,7 @@ Result<std::vector<MachineResponse>, RpcError> list_machines(Context&, std::opti
     constexpr std::string_view context = "Failed to fetch machines";
     auto client = TRY(client_for(context));
     MachineFilter filter = filters ? filter_of(std::move(*filters)) : MachineFilter {};
-    return to_responses(TRY(in_step(client.list(filter), context)));
+    return in_step(converted(client.list(filter), &MachineResponse::from), context);
 }
 
 Result<MachineResponse, RpcError> get_machine(Context&, std::string id)
@@ -111,14 +102,9 @@ Result<MachineResponse, RpcError> reset_machine_heartbeat(Context&, std::string 
 
 RouterFragment create_routes()
 {
-    RouterFragment f;
-    f.query("list_machines", &list_machines);
-    f.query("get_machine", &get_machine);
-    f.mutation("create_machine", &create_machine);
-    f.mutation("update_machine", &update_machine);
-    f.mutation("deactivate_machine", &deactivate_machine);
-    f.mutation("reset_machine_heartbeat", &reset_machine_heartbeat);
-    return f;
+    return procedures_of({ "machine", "machines" }, as_query("list", &list_machines), as_query("get", &get_machine),
+        as_mutation("create", &create_machine), as_mutation("update", &update_machine), as_mutation("deactivate", &deactivate_machine),
+        as_mutation("reset", &reset_machine_heartbeat, "machine heartbeat"));
 }
 
 } // namespace quorvel_lib::api::handlers::machine

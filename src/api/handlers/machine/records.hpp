@@ -33,8 +33,6 @@ struct MachineResponse {
     static MachineResponse from(MachineRecord&&);
 };
 
-std::vector<MachineResponse> to_responses(std::vector<MachineRecord>&&);
-
 struct MachineListFiltersDto {
     std::optional<std::uint32_t> limit;
     std::optional<std::uint32_t> page_size;

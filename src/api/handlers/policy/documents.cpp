@@ -162,13 +162,7 @@ Json update_policy_body(UpdatePolicyRequestDto const& r)
 
 client::QueryPairs list_query(ListPoliciesRequestDto const& input)
 {
-    client::QueryPairs query;
-    if (input.limit)
-        query.emplace_back("limit", *input.limit);
-    if (input.page_size)
-        query.emplace_back("page[size]", *input.page_size);
-    if (input.page_number)
-        query.emplace_back("page[number]", *input.page_number);
+    client::QueryPairs query = paging_query(input);
     if (input.product_id)
         query.emplace_back("product", *input.product_id);
     return query;

@@ -15,10 +15,8 @@ struct PolicyKind {
     static constexpr std::string_view collection = "policies";
     static constexpr KindNames names { "policy", "policies" };
 
-    static Result<PolicyResponse, ServiceError> read(nlohmann::json const& resource)
-    {
-        return to_response(TRY(read_service_policy(resource)));
-    }
+    static constexpr auto read_resource = &read_service_policy;
+    static constexpr auto to_response = &policy::to_response;
     static constexpr auto list_query = &policy::list_query;
     static constexpr auto create_body = &create_policy_body;
     static constexpr auto update_body = &update_policy_body;
@@ -26,6 +24,6 @@ struct PolicyKind {
 
 }
 
-RouterFragment create_routes() { return RecordProcedures<PolicyKind>::routes(); }
+RouterFragment create_routes() { return usual_procedures<PolicyKind>(); }
 
 } // namespace quorvel_lib::api::handlers::policy

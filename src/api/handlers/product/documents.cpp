@@ -1,5 +1,6 @@
 #include "api/handlers/product/documents.hpp"
 
+#include "api/handlers/common/attributes.hpp"
 #include "api/handlers/common/resource_reader.hpp"
 #include "api/handlers/product/platforms.hpp"
 
@@ -57,8 +58,7 @@ void put_shared(Json& a, R const& r)
     if (r.distribution_strategy)
         if (auto value = parse_distribution_strategy(*r.distribution_strategy))
             a["distributionStrategy"] = std::string(service_text(*value));
-    if (r.url)
-        a["url"] = *r.url;
+    put(a, "url", r.url);
     // A list of which nothing is recognised is still sent: the product then has no platform.
     if (r.platforms) {
         Json list = Json::array();
@@ -66,8 +66,7 @@ void put_shared(Json& a, R const& r)
             list.push_back(std::string(service_text(value)));
         a["platforms"] = std::move(list);
     }
-    if (r.metadata)
-        a["metadata"] = r.metadata->value;
+    put(a, "metadata", r.metadata);
 }
 
 Json document(Json attributes)
@@ -90,24 +89,12 @@ Json create_product_body(CreateProductRequestDto const& r)
 Json update_product_body(UpdateProductRequestDto const& r)
 {
     Json a = Json::object();
-    if (r.name)
-        a["name"] = *r.name;
-    if (r.code)
-        a["code"] = *r.code;
+    put(a, "name", r.name);
+    put(a, "code", r.code);
     put_shared(a, r);
     return document(std::move(a));
 }
 
-client::QueryPairs list_query(ListProductsRequestDto const& input)
-{
-    client::QueryPairs query;
-    if (input.limit)
-        query.emplace_back("limit", *input.limit);
-    if (input.page_size)
-        query.emplace_back("page[size]", *input.page_size);
-    if (input.page_number)
-        query.emplace_back("page[number]", *input.page_number);
-    return query;
-}
+client::QueryPairs list_query(ListProductsRequestDto const& input) { return paging_query(input); }
 
 } // namespace quorvel_lib::api::handlers::product

@@ -15,10 +15,8 @@ struct ProductKind {
     static constexpr std::string_view collection = "products";
     static constexpr KindNames names { "product", "products" };
 
-    static Result<ProductResponse, ServiceError> read(nlohmann::json const& resource)
-    {
-        return to_response(TRY(read_service_product(resource)));
-    }
+    static constexpr auto read_resource = &read_service_product;
+    static constexpr auto to_response = &product::to_response;
     static constexpr auto list_query = &product::list_query;
     static constexpr auto create_body = &create_product_body;
     static constexpr auto update_body = &update_product_body;
@@ -26,6 +24,6 @@ struct ProductKind {
 
 }
 
-RouterFragment create_routes() { return RecordProcedures<ProductKind>::routes(); }
+RouterFragment create_routes() { return usual_procedures<ProductKind>(); }
 
 } // namespace quorvel_lib::api::handlers::product

@@ -5,6 +5,7 @@
 
 #include <fmt/core.h>
 
+#include "api/handlers/common/attributes.hpp"
 #include "api/handlers/user/documents.hpp"
 #include "client/jsonapi.hpp"
 
@@ -242,13 +243,7 @@ UserResponse to_user_response(ServiceUser user)
 
 client::QueryPairs list_query(ListUsersFiltersDto const& f)
 {
-    client::QueryPairs pairs;
-    if (f.limit)
-        pairs.emplace_back("limit", *f.limit);
-    if (f.page_size)
-        pairs.emplace_back("page[size]", *f.page_size);
-    if (f.page_number)
-        pairs.emplace_back("page[number]", *f.page_number);
+    client::QueryPairs pairs = paging_query(f);
     if (f.status)
         if (auto status = parse_user_status(*f.status))
             pairs.emplace_back("status", status_service_text(*status));
@@ -270,37 +265,35 @@ client::QueryPairs list_query(ListUsersFiltersDto const& f)
     return pairs;
 }
 
-nlohmann::json create_body(CreateUserRequestDto const& input)
+namespace {
+
+// The members that create and update send alike.
+template<class Input>
+void put_shared(nlohmann::json& attributes, Input const& input)
 {
-    nlohmann::json attributes = { { "email", input.email } };
-    if (input.first_name)
-        attributes["firstName"] = *input.first_name;
-    if (input.last_name)
-        attributes["lastName"] = *input.last_name;
+    put(attributes, "firstName", input.first_name);
+    put(attributes, "lastName", input.last_name);
     if (input.role)
         if (auto role = convert_to_keygen_role(*input.role))
             attributes["role"] = role_text(*role);
-    if (input.permissions)
-        attributes["permissions"] = *input.permissions;
-    if (input.metadata)
-        attributes["metadata"] = input.metadata->value;
+    put(attributes, "metadata", input.metadata);
+}
+
+}
+
+nlohmann::json create_body(CreateUserRequestDto const& input)
+{
+    nlohmann::json attributes = { { "email", input.email } };
+    put_shared(attributes, input);
+    put(attributes, "permissions", input.permissions);
     return { { "data", { { "type", "users" }, { "attributes", std::move(attributes) } } } };
 }
 
 nlohmann::json update_body(std::string const& id, UpdateUserRequestDto const& input)
 {
     nlohmann::json attributes = nlohmann::json::object();
-    if (input.email)
-        attributes["email"] = *input.email;
-    if (input.first_name)
-        attributes["firstName"] = *input.first_name;
-    if (input.last_name)
-        attributes["lastName"] = *input.last_name;
-    if (input.role)
-        if (auto role = convert_to_keygen_role(*input.role))
-            attributes["role"] = role_text(*role);
-    if (input.metadata)
-        attributes["metadata"] = input.metadata->value;
+    put(attributes, "email", input.email);
+    put_shared(attributes, input);
     return { { "data", { { "type", "users" }, { "id", id }, { "attributes", std::move(attributes) } } } };
 }
 

@@ -5,6 +5,7 @@
 
 #include <fmt/core.h>
 
+#include "api/handlers/common/attributes.hpp"
 #include "api/handlers/webhook_endpoint/documents.hpp"
 #include "client/jsonapi.hpp"
 
@@ -212,17 +213,7 @@ WebhookEndpointResponse to_webhook_endpoint_response(ServiceWebhookEndpoint endp
     };
 }
 
-client::QueryPairs list_query(ListWebhookEndpointsRequestDto const& paging)
-{
-    client::QueryPairs pairs;
-    if (paging.limit)
-        pairs.emplace_back("limit", *paging.limit);
-    if (paging.page_number)
-        pairs.emplace_back("page[number]", *paging.page_number);
-    if (paging.page_size)
-        pairs.emplace_back("page[size]", *paging.page_size);
-    return pairs;
-}
+client::QueryPairs list_query(ListWebhookEndpointsRequestDto const& paging) { return paging_query(paging, PageOrder::number_first); }
 
 namespace {
 

@@ -61,7 +61,8 @@ enum class WebhookEventType {
 
 std::string_view event_type_text(WebhookEventType);
 std::optional<WebhookEventType> parse_webhook_event(std::string_view text);
-// Keeps the recognised texts in order, repeats included; a given list stays given when empty.
+// Keeps the recognised texts in order, repeats included; the create and update documents leave
+// out a list that this empties.
 std::vector<WebhookEventType> filter_subscriptions(std::vector<std::string> const& texts);
 
 // An endpoint as the service reports it. An algorithm the table does not know is kept as the

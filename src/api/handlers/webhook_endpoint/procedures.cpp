@@ -18,14 +18,9 @@ struct EndpointKind {
     static constexpr std::string_view collection = "webhook-endpoints";
     static constexpr KindNames names { "webhook endpoint", "webhook endpoints" };
 
-    static Result<WebhookEndpointResponse, ServiceError> read_one(nlohmann::json const& document)
-    {
-        return to_webhook_endpoint_response(TRY(read_webhook_endpoint_document(document)));
-    }
-    static Result<std::vector<WebhookEndpointResponse>, ServiceError> read_list(nlohmann::json const& document)
-    {
-        return converted(read_webhook_endpoint_list(document), to_webhook_endpoint_response);
-    }
+    static constexpr auto read_document = &read_webhook_endpoint_document;
+    static constexpr auto read_list_document = &read_webhook_endpoint_list;
+    static constexpr auto to_response = &to_webhook_endpoint_response;
     static constexpr auto list_query = &webhook_endpoint::list_query;
     static constexpr auto create_body = &webhook_endpoint::create_body;
     static constexpr auto update_body = &webhook_endpoint::update_body;
@@ -33,6 +28,6 @@ struct EndpointKind {
 
 }
 
-RouterFragment create_routes() { return RecordProcedures<EndpointKind>::routes(); }
+RouterFragment create_routes() { return usual_procedures<EndpointKind>(); }
 
 } // namespace quorvel_lib::api::handlers::webhook_endpoint

@@ -4,6 +4,7 @@
 
 #include <fmt/core.h>
 
+#include "api/handlers/common/attributes.hpp"
 #include "api/handlers/webhook_event/documents.hpp"
 #include "client/jsonapi.hpp"
 
@@ -192,16 +193,6 @@ WebhookEventResponse to_webhook_event_response(ServiceWebhookEvent event)
     };
 }
 
-client::QueryPairs list_query(ListWebhookEventsRequestDto const& paging)
-{
-    client::QueryPairs pairs;
-    if (paging.limit)
-        pairs.emplace_back("limit", *paging.limit);
-    if (paging.page_number)
-        pairs.emplace_back("page[number]", *paging.page_number);
-    if (paging.page_size)
-        pairs.emplace_back("page[size]", *paging.page_size);
-    return pairs;
-}
+client::QueryPairs list_query(ListWebhookEventsRequestDto const& paging) { return paging_query(paging, PageOrder::number_first); }
 
 } // namespace quorvel_lib::api::handlers::webhook_event

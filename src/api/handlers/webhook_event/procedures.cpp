@@ -8,51 +8,34 @@
 
 namespace quorvel_lib::api::handlers::webhook_event {
 
-using records::Null;
-
 namespace {
 
 struct EventKind {
     using Response = WebhookEventResponse;
+    using ListInput = ListWebhookEventsRequestDto;
     static constexpr std::string_view collection = "webhook-events";
     static constexpr KindNames names { "webhook event", "webhook events" };
 
-    static Result<WebhookEventResponse, ServiceError> read_one(nlohmann::json const& document)
-    {
-        return to_webhook_event_response(TRY(read_webhook_event_document(document)));
-    }
-    static Result<std::vector<WebhookEventResponse>, ServiceError> read_list(nlohmann::json const& document)
-    {
-        return converted(read_webhook_event_list(document), to_webhook_event_response);
-    }
+    static constexpr auto read_document = &read_webhook_event_document;
+    static constexpr auto read_list_document = &read_webhook_event_list;
+    static constexpr auto to_response = &to_webhook_event_response;
+    static constexpr auto list_query = &webhook_event::list_query;
 };
 
 using Calls = RecordCalls<EventKind>;
-
-Result<std::vector<WebhookEventResponse>, RpcError> list_webhook_events(Context&, std::optional<ListWebhookEventsRequestDto> paging)
-{
-    return Calls::list(paging ? list_query(*paging) : client::QueryPairs {});
-}
-
-Result<WebhookEventResponse, RpcError> get_webhook_event(Context&, std::string id) { return Calls::get(std::move(id)); }
 
 Result<WebhookEventResponse, RpcError> retry_webhook_event(Context&, std::string id)
 {
     return Calls::act_on_found(std::move(id), "retry", "Failed to retry webhook event");
 }
 
-Result<Null, RpcError> delete_webhook_event(Context&, std::string id) { return Calls::remove(std::move(id)); }
-
 }
 
+// Retry comes before delete among the page's procedures.
 RouterFragment create_routes()
 {
-    RouterFragment f;
-    f.query("list_webhook_events", &list_webhook_events);
-    f.query("get_webhook_event", &get_webhook_event);
-    f.mutation("retry_webhook_event", &retry_webhook_event);
-    f.mutation("delete_webhook_event", &delete_webhook_event);
-    return f;
+    return procedures_of(EventKind::names, list_entry<EventKind>, get_entry<EventKind>, as_mutation("retry", &retry_webhook_event),
+        delete_entry<EventKind>);
 }
 
 } // namespace quorvel_lib::api::handlers::webhook_event
