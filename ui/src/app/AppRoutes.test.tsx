@@ -226,7 +226,7 @@ describe("settings page", () => {
     expect(await screen.findByText("Welcome to your Keygen management dashboard.")).toBeInTheDocument();
     expect(screen.queryByText("Loading...")).toBeNull();
     // One way only: once the page has left the removed account it never returns to it.
-    const left = visited.indexOf("/");
+    const left = visited.findIndex((p) => !p.includes("id-bob"));
     expect(left).toBeGreaterThan(0);
     expect(visited.slice(left).some((p) => p.includes("id-bob"))).toBe(false);
     expect(visited[visited.length - 1]).toBe("/dashboard/id-ada");

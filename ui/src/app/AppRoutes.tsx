@@ -22,6 +22,7 @@ const loading = <div className="flex h-full items-center justify-center text-2xl
 
 interface AgreedAccounts {
   hasAccounts: boolean;
+  accountIds: string[];
   activeAccount: AccountConfig | null;
 }
 
@@ -46,7 +47,9 @@ export function AppRoutes() {
   // while they disagree after a change the current screen stays, and the loading view is
   // only ever the first one.
   const agreed = useRef<AgreedAccounts | null>(null);
-  if (!isLoading && accountsAgree(accounts, activeAccount)) agreed.current = { hasAccounts, activeAccount };
+  if (!isLoading && accountsAgree(accounts, activeAccount)) {
+    agreed.current = { hasAccounts, accountIds: accounts.map((a) => a.id), activeAccount };
+  }
   if (!agreed.current) return loading;
   const { activeAccount: active } = agreed.current;
 
@@ -66,7 +69,7 @@ export function AppRoutes() {
       <Routes>
         <Route path="/" element={toHome} />
         <Route path="/dashboard" element={toHome} />
-        <Route path="/dashboard/:account" element={<DashboardLayout />}>
+        <Route path="/dashboard/:account" element={<DashboardLayout accountIds={agreed.current.accountIds} home={home} />}>
           <Route index element={<DashboardHome />} />
           <Route path="products" element={<ProductsPage />} />
           <Route path="policies" element={<PoliciesPage />} />

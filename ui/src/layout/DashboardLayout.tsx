@@ -1,15 +1,20 @@
 import { Navigate, Outlet, useParams } from "react-router";
-import { accountsAgree } from "@/data/accountAgreement";
-import { useAccounts } from "@/data/accounts";
 import { SidebarInset, SidebarProvider } from "@/kit/sidebar";
 import { AppSidebar } from "./AppSidebar";
 
-export function DashboardLayout() {
-  const { accounts, activeAccount } = useAccounts();
+interface DashboardLayoutProps {
+  /** The stored accounts' ids and the active account's dashboard, as the route table last agreed on them. */
+  accountIds: string[];
+  home: string;
+}
+
+export function DashboardLayout({ accountIds, home }: DashboardLayoutProps) {
   const { account } = useParams();
 
-  // A removed account's pages stay until the active account has moved on too.
-  if (accountsAgree(accounts, activeAccount) && !accounts.some((a) => a.id === account)) return <Navigate to="/" replace />;
+  // A removed account's pages go straight to the active account's dashboard. The decision uses
+  // the same account state as the route table around it: read apart, the two could each act on
+  // a different moment and send the page back to the removed account.
+  if (!accountIds.includes(account ?? "")) return <Navigate to={home} replace />;
 
   return (
     <SidebarProvider className="h-full">

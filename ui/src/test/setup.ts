@@ -1,6 +1,6 @@
 import "@testing-library/jest-dom/vitest";
 import { cleanup, configure } from "@testing-library/react";
-import { afterEach } from "vitest";
+import { afterAll, afterEach } from "vitest";
 import { installFakeHost } from "@/shell/fakeHost";
 
 // The page's own rpcClient registers its listener as its module loads, so a
@@ -8,6 +8,10 @@ import { installFakeHost } from "@/shell/fakeHost";
 installFakeHost();
 
 afterEach(() => cleanup());
+
+// A toast's exit animation ends on a timer of its own that cleanup does not cancel; let it run
+// out before the file's document is torn down, or it fires into a page that is gone.
+afterAll(() => new Promise((resolve) => setTimeout(resolve, 300)));
 
 // A loaded machine (the whole suite runs in parallel) can take well over the
 // default second to settle a screen; a real fault still fails, only later.

@@ -1,6 +1,5 @@
 import { TrashIcon } from "lucide-react";
 import { useState } from "react";
-import { useNavigate } from "react-router";
 import { toast } from "sonner";
 import type { AccountConfig } from "@/bindings";
 import { useAccounts } from "@/data/accounts";
@@ -22,7 +21,6 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/kit
 
 export function DangerZoneCard({ account }: { account: AccountConfig }) {
   const { removeAccount } = useAccounts();
-  const navigate = useNavigate();
   const [confirmOpen, setConfirmOpen] = useState(false);
 
   const remove = async () => {
@@ -30,7 +28,9 @@ export function DangerZoneCard({ account }: { account: AccountConfig }) {
     try {
       await removeAccount.mutateAsync({ account_id: account.id });
       toast.success("Account deleted successfully");
-      navigate("/");
+      // No navigation of our own: the route table moves on from the removed account's pages once
+      // the account state has caught up. Going to "/" now would meet a route table that still
+      // leads to the removed account.
     } catch (failure) {
       console.error("Failed to delete account:", forConsole(failure));
       toast.error(failureText(failure, "Failed to delete account"));
