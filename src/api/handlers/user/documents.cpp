@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include "api/handlers/common/attributes.hpp"
+#include "api/handlers/common/resource_documents.hpp"
 #include "api/handlers/user/documents.hpp"
 #include "client/jsonapi.hpp"
 
@@ -80,8 +81,6 @@ struct UserDocuments {
     static constexpr size_t attributes_min = 12;
 };
 
-using Documents = client::jsonapi::Kind<UserDocuments>;
-
 }
 
 } // namespace quorvel_lib::api::handlers::user
@@ -131,7 +130,7 @@ ServiceUser to_service_user(client::jsonapi::Resource<UserDocuments>&& data)
     return user;
 }
 
-ServiceError unreadable(std::string message) { return ServiceError::with_text(ServiceErrorKind::Json, std::move(message)); }
+using Reader = ResourceDocuments<UserDocuments, &to_service_user>;
 
 }
 
@@ -184,33 +183,11 @@ std::optional<ServiceUserStatus> parse_user_status(std::string_view text)
     return std::nullopt;
 }
 
-Result<ServiceUser, ServiceError> read_service_user(nlohmann::json const& resource)
-{
-    auto data = Documents::read_resource(resource);
-    if (!data)
-        return fail(unreadable(std::move(data).error()));
-    return to_service_user(std::move(data.value()));
-}
+Result<ServiceUser, ServiceError> read_service_user(nlohmann::json const& resource) { return Reader::resource(resource); }
 
-Result<ServiceUser, ServiceError> read_user_document(nlohmann::json const& document)
-{
-    auto data = Documents::read_single(document);
-    if (!data)
-        return fail(unreadable(std::move(data).error()));
-    return to_service_user(std::move(data.value()));
-}
+Result<ServiceUser, ServiceError> read_user_document(nlohmann::json const& document) { return Reader::single(document); }
 
-Result<std::vector<ServiceUser>, ServiceError> read_user_list(nlohmann::json const& document)
-{
-    auto list = Documents::read_list(document);
-    if (!list)
-        return fail(unreadable(std::move(list).error()));
-    std::vector<ServiceUser> users;
-    users.reserve(list->size());
-    for (auto& data : list.value())
-        users.push_back(to_service_user(std::move(data)));
-    return users;
-}
+Result<std::vector<ServiceUser>, ServiceError> read_user_list(nlohmann::json const& document) { return Reader::list(document); }
 
 UserResponse to_user_response(ServiceUser user)
 {

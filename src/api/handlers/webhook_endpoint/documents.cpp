@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include "api/handlers/common/attributes.hpp"
+#include "api/handlers/common/resource_documents.hpp"
 #include "api/handlers/webhook_endpoint/documents.hpp"
 #include "client/jsonapi.hpp"
 
@@ -92,8 +93,6 @@ struct EndpointDocuments {
     static constexpr size_t attributes_min = 5;
 };
 
-using Documents = client::jsonapi::Kind<EndpointDocuments>;
-
 }
 
 
@@ -117,7 +116,7 @@ ServiceWebhookEndpoint to_service_endpoint(client::jsonapi::Resource<EndpointDoc
     return endpoint;
 }
 
-ServiceError unreadable(std::string message) { return ServiceError::with_text(ServiceErrorKind::Json, std::move(message)); }
+using Reader = ResourceDocuments<EndpointDocuments, &to_service_endpoint>;
 
 }
 
@@ -165,33 +164,11 @@ std::vector<WebhookEventType> filter_subscriptions(std::vector<std::string> cons
     return types;
 }
 
-Result<ServiceWebhookEndpoint, ServiceError> read_service_webhook_endpoint(nlohmann::json const& resource)
-{
-    auto data = Documents::read_resource(resource);
-    if (!data)
-        return fail(unreadable(std::move(data).error()));
-    return to_service_endpoint(std::move(data.value()));
-}
+Result<ServiceWebhookEndpoint, ServiceError> read_service_webhook_endpoint(nlohmann::json const& resource) { return Reader::resource(resource); }
 
-Result<ServiceWebhookEndpoint, ServiceError> read_webhook_endpoint_document(nlohmann::json const& document)
-{
-    auto data = Documents::read_single(document);
-    if (!data)
-        return fail(unreadable(std::move(data).error()));
-    return to_service_endpoint(std::move(data.value()));
-}
+Result<ServiceWebhookEndpoint, ServiceError> read_webhook_endpoint_document(nlohmann::json const& document) { return Reader::single(document); }
 
-Result<std::vector<ServiceWebhookEndpoint>, ServiceError> read_webhook_endpoint_list(nlohmann::json const& document)
-{
-    auto list = Documents::read_list(document);
-    if (!list)
-        return fail(unreadable(std::move(list).error()));
-    std::vector<ServiceWebhookEndpoint> endpoints;
-    endpoints.reserve(list->size());
-    for (auto& data : list.value())
-        endpoints.push_back(to_service_endpoint(std::move(data)));
-    return endpoints;
-}
+Result<std::vector<ServiceWebhookEndpoint>, ServiceError> read_webhook_endpoint_list(nlohmann::json const& document) { return Reader::list(document); }
 
 WebhookEndpointResponse to_webhook_endpoint_response(ServiceWebhookEndpoint endpoint)
 {
