@@ -7,6 +7,7 @@
 
 #include "api/handlers/common/attributes.hpp"
 #include "api/handlers/common/resource_documents.hpp"
+#include "api/handlers/common/value_tables.hpp"
 #include "api/handlers/webhook_endpoint/documents.hpp"
 #include "client/jsonapi.hpp"
 
@@ -125,10 +126,7 @@ std::string_view service_text(WebhookSignatureAlgorithm algorithm) { return entr
 
 std::optional<WebhookSignatureAlgorithm> parse_signature_algorithm(std::string_view text)
 {
-    for (auto const& entry : algorithm_table)
-        if (entry.text == text)
-            return entry.algorithm;
-    return std::nullopt;
+    return lookup(algorithm_table, &AlgorithmEntry::text, text, &AlgorithmEntry::algorithm);
 }
 
 std::optional<WebhookSignatureAlgorithm> read_signature_algorithm(std::string_view text)
@@ -141,27 +139,17 @@ std::optional<WebhookSignatureAlgorithm> read_signature_algorithm(std::string_vi
 
 std::string_view event_type_text(WebhookEventType type)
 {
-    for (auto const& entry : event_table)
-        if (entry.type == type)
-            return entry.text;
-    return {};
+    return lookup(event_table, &EventEntry::type, type, &EventEntry::text).value_or(std::string_view {});
 }
 
 std::optional<WebhookEventType> parse_webhook_event(std::string_view text)
 {
-    for (auto const& entry : event_table)
-        if (entry.text == text)
-            return entry.type;
-    return std::nullopt;
+    return lookup(event_table, &EventEntry::text, text, &EventEntry::type);
 }
 
 std::vector<WebhookEventType> filter_subscriptions(std::vector<std::string> const& texts)
 {
-    std::vector<WebhookEventType> types;
-    for (auto const& text : texts)
-        if (auto type = parse_webhook_event(text))
-            types.push_back(*type);
-    return types;
+    return known_values(texts, &parse_webhook_event);
 }
 
 Result<ServiceWebhookEndpoint, ServiceError> read_service_webhook_endpoint(nlohmann::json const& resource) { return Reader::resource(resource); }
@@ -172,12 +160,7 @@ Result<std::vector<ServiceWebhookEndpoint>, ServiceError> read_webhook_endpoint_
 
 WebhookEndpointResponse to_webhook_endpoint_response(ServiceWebhookEndpoint endpoint)
 {
-    auto algorithm = std::visit([](auto& v) -> std::string {
-        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
-            return std::move(v);
-        else
-            return std::string(display_name(v));
-    }, endpoint.signature_algorithm);
+    auto algorithm = text_of(endpoint.signature_algorithm, &display_name);
     return {
         .id = std::move(endpoint.id),
         .url = std::move(endpoint.url),
