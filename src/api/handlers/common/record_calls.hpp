@@ -18,6 +18,7 @@
 
 #include "api/context.hpp"
 #include "api/error.hpp"
+#include "api/handlers/common/converted.hpp"
 #include "api/handlers/common/resource_reader.hpp"
 #include "api/handlers/common/routes.hpp"
 #include "api/handlers/common/step.hpp"
@@ -41,19 +42,6 @@ struct StepTexts {
             text("find", names.singular), text("update", names.singular), text("delete", names.singular) };
     }
 };
-
-// Each service record of a list answer turned into the page's record, in order.
-template<class Service, class Convert>
-auto converted(Result<std::vector<Service>, ServiceError> list, Convert convert)
-    -> Result<std::vector<decltype(convert(std::declval<Service>()))>, ServiceError>
-{
-    std::vector<decltype(convert(std::declval<Service>()))> out;
-    auto items = TRY(std::move(list));
-    out.reserve(items.size());
-    for (auto& item : items)
-        out.push_back(convert(std::move(item)));
-    return out;
-}
 
 // Kind: `static constexpr std::string_view collection`, `static constexpr KindNames names`,
 // `using Response` (a record with an `id`), `to_response(record)` (the service's record as the

@@ -1,5 +1,6 @@
 #include "api/handlers/license/rest_client.hpp"
 
+#include "api/handlers/common/converted.hpp"
 #include "client/request.hpp"
 #include "client/text.hpp"
 #include "util/json_depth.hpp"
@@ -116,11 +117,7 @@ Result<std::vector<LicenseRecord>, ServiceError> LicenseClient::list_licenses(st
     auto list = decode_license_list(value);
     if (!list)
         return fail(json_error(std::move(list).error()));
-    std::vector<LicenseRecord> out;
-    out.reserve(list->size());
-    for (auto& data : list.value())
-        out.push_back(to_record(std::move(data)));
-    return out;
+    return converted(std::move(list).value(), &to_record);
 }
 
 Result<LicenseRecord, ServiceError> LicenseClient::get_license(std::string const& id) const { return one(Method::Get, { "licenses", id }, std::nullopt); }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "api/handlers/common/value_tables.hpp"
+
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -77,11 +79,7 @@ std::optional<ProductDistributionStrategy> parse_distribution_strategy(std::stri
 
 std::vector<ProductPlatform> parse_platforms(std::vector<std::string> const& texts)
 {
-    std::vector<ProductPlatform> out;
-    for (auto const& text : texts)
-        if (auto value = parse_platform(text))
-            out.push_back(*value);
-    return out;
+    return known_values(texts, &parse_platform);
 }
 
 std::string_view service_text(ProductPlatform v) { return row_of(platforms, v).service; }

@@ -6,6 +6,8 @@
 #include <fmt/core.h>
 
 #include "api/handlers/common/attributes.hpp"
+#include "api/handlers/common/resource_documents.hpp"
+#include "api/handlers/common/value_tables.hpp"
 #include "api/handlers/user/documents.hpp"
 #include "client/jsonapi.hpp"
 
@@ -80,8 +82,6 @@ struct UserDocuments {
     static constexpr size_t attributes_min = 12;
 };
 
-using Documents = client::jsonapi::Kind<UserDocuments>;
-
 }
 
 } // namespace quorvel_lib::api::handlers::user
@@ -121,111 +121,57 @@ ServiceUser to_service_user(client::jsonapi::Resource<UserDocuments>&& data)
         .created = std::move(a.created),
         .updated = std::move(a.updated),
     };
-    for (auto const& entry : status_table)
-        if (entry.service == std::get<std::string>(user.status)) {
-            user.status = entry.status;
-            break;
-        }
+    if (auto status = lookup(status_table, &StatusEntry::service, std::get<std::string>(user.status), &StatusEntry::status))
+        user.status = *status;
     if (auto role = convert_to_keygen_role(std::get<std::string>(user.role)))
         user.role = *role;
     return user;
 }
 
-ServiceError unreadable(std::string message) { return ServiceError::with_text(ServiceErrorKind::Json, std::move(message)); }
+using Reader = ResourceDocuments<UserDocuments, &to_service_user>;
 
 }
 
 std::string_view role_text(ServiceUserRole role)
 {
-    for (auto const& entry : role_table)
-        if (entry.role == role)
-            return entry.text;
-    return {};
+    return lookup(role_table, &RoleEntry::role, role, &RoleEntry::text).value_or(std::string_view {});
 }
 
 std::string_view status_service_text(ServiceUserStatus status)
 {
-    for (auto const& entry : status_table)
-        if (entry.status == status)
-            return entry.service;
-    return {};
+    return lookup(status_table, &StatusEntry::status, status, &StatusEntry::service).value_or(std::string_view {});
 }
 
 std::string_view status_page_text(ServiceUserStatus status)
 {
-    for (auto const& entry : status_table)
-        if (entry.status == status)
-            return entry.page;
-    return {};
+    return lookup(status_table, &StatusEntry::status, status, &StatusEntry::page).value_or(std::string_view {});
 }
 
 std::optional<ServiceUserRole> convert_to_keygen_role(std::string_view text)
 {
-    for (auto const& entry : role_table)
-        if (entry.text == text)
-            return entry.role;
-    return std::nullopt;
+    return lookup(role_table, &RoleEntry::text, text, &RoleEntry::role);
 }
 
 std::vector<ServiceUserRole> filter_keygen_roles(std::vector<std::string> const& texts)
 {
-    std::vector<ServiceUserRole> roles;
-    for (auto const& text : texts)
-        if (auto role = convert_to_keygen_role(text))
-            roles.push_back(*role);
-    return roles;
+    return known_values(texts, &convert_to_keygen_role);
 }
 
 std::optional<ServiceUserStatus> parse_user_status(std::string_view text)
 {
-    for (auto const& entry : status_table)
-        if (entry.page == text)
-            return entry.status;
-    return std::nullopt;
+    return lookup(status_table, &StatusEntry::page, text, &StatusEntry::status);
 }
 
-Result<ServiceUser, ServiceError> read_service_user(nlohmann::json const& resource)
-{
-    auto data = Documents::read_resource(resource);
-    if (!data)
-        return fail(unreadable(std::move(data).error()));
-    return to_service_user(std::move(data.value()));
-}
+Result<ServiceUser, ServiceError> read_service_user(nlohmann::json const& resource) { return Reader::resource(resource); }
 
-Result<ServiceUser, ServiceError> read_user_document(nlohmann::json const& document)
-{
-    auto data = Documents::read_single(document);
-    if (!data)
-        return fail(unreadable(std::move(data).error()));
-    return to_service_user(std::move(data.value()));
-}
+Result<ServiceUser, ServiceError> read_user_document(nlohmann::json const& document) { return Reader::single(document); }
 
-Result<std::vector<ServiceUser>, ServiceError> read_user_list(nlohmann::json const& document)
-{
-    auto list = Documents::read_list(document);
-    if (!list)
-        return fail(unreadable(std::move(list).error()));
-    std::vector<ServiceUser> users;
-    users.reserve(list->size());
-    for (auto& data : list.value())
-        users.push_back(to_service_user(std::move(data)));
-    return users;
-}
+Result<std::vector<ServiceUser>, ServiceError> read_user_list(nlohmann::json const& document) { return Reader::list(document); }
 
 UserResponse to_user_response(ServiceUser user)
 {
-    auto status = std::visit([](auto& v) -> std::string {
-        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
-            return std::move(v);
-        else
-            return std::string(status_page_text(v));
-    }, user.status);
-    auto role = std::visit([](auto& v) -> std::string {
-        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
-            return std::move(v);
-        else
-            return std::string(role_text(v));
-    }, user.role);
+    auto status = text_of(user.status, &status_page_text);
+    auto role = text_of(user.role, &role_text);
     return {
         .id = std::move(user.id),
         .email = std::move(user.email),

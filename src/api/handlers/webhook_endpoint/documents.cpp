@@ -6,6 +6,8 @@
 #include <fmt/core.h>
 
 #include "api/handlers/common/attributes.hpp"
+#include "api/handlers/common/resource_documents.hpp"
+#include "api/handlers/common/value_tables.hpp"
 #include "api/handlers/webhook_endpoint/documents.hpp"
 #include "client/jsonapi.hpp"
 
@@ -92,8 +94,6 @@ struct EndpointDocuments {
     static constexpr size_t attributes_min = 5;
 };
 
-using Documents = client::jsonapi::Kind<EndpointDocuments>;
-
 }
 
 
@@ -117,7 +117,7 @@ ServiceWebhookEndpoint to_service_endpoint(client::jsonapi::Resource<EndpointDoc
     return endpoint;
 }
 
-ServiceError unreadable(std::string message) { return ServiceError::with_text(ServiceErrorKind::Json, std::move(message)); }
+using Reader = ResourceDocuments<EndpointDocuments, &to_service_endpoint>;
 
 }
 
@@ -126,10 +126,7 @@ std::string_view service_text(WebhookSignatureAlgorithm algorithm) { return entr
 
 std::optional<WebhookSignatureAlgorithm> parse_signature_algorithm(std::string_view text)
 {
-    for (auto const& entry : algorithm_table)
-        if (entry.text == text)
-            return entry.algorithm;
-    return std::nullopt;
+    return lookup(algorithm_table, &AlgorithmEntry::text, text, &AlgorithmEntry::algorithm);
 }
 
 std::optional<WebhookSignatureAlgorithm> read_signature_algorithm(std::string_view text)
@@ -142,65 +139,28 @@ std::optional<WebhookSignatureAlgorithm> read_signature_algorithm(std::string_vi
 
 std::string_view event_type_text(WebhookEventType type)
 {
-    for (auto const& entry : event_table)
-        if (entry.type == type)
-            return entry.text;
-    return {};
+    return lookup(event_table, &EventEntry::type, type, &EventEntry::text).value_or(std::string_view {});
 }
 
 std::optional<WebhookEventType> parse_webhook_event(std::string_view text)
 {
-    for (auto const& entry : event_table)
-        if (entry.text == text)
-            return entry.type;
-    return std::nullopt;
+    return lookup(event_table, &EventEntry::text, text, &EventEntry::type);
 }
 
 std::vector<WebhookEventType> filter_subscriptions(std::vector<std::string> const& texts)
 {
-    std::vector<WebhookEventType> types;
-    for (auto const& text : texts)
-        if (auto type = parse_webhook_event(text))
-            types.push_back(*type);
-    return types;
+    return known_values(texts, &parse_webhook_event);
 }
 
-Result<ServiceWebhookEndpoint, ServiceError> read_service_webhook_endpoint(nlohmann::json const& resource)
-{
-    auto data = Documents::read_resource(resource);
-    if (!data)
-        return fail(unreadable(std::move(data).error()));
-    return to_service_endpoint(std::move(data.value()));
-}
+Result<ServiceWebhookEndpoint, ServiceError> read_service_webhook_endpoint(nlohmann::json const& resource) { return Reader::resource(resource); }
 
-Result<ServiceWebhookEndpoint, ServiceError> read_webhook_endpoint_document(nlohmann::json const& document)
-{
-    auto data = Documents::read_single(document);
-    if (!data)
-        return fail(unreadable(std::move(data).error()));
-    return to_service_endpoint(std::move(data.value()));
-}
+Result<ServiceWebhookEndpoint, ServiceError> read_webhook_endpoint_document(nlohmann::json const& document) { return Reader::single(document); }
 
-Result<std::vector<ServiceWebhookEndpoint>, ServiceError> read_webhook_endpoint_list(nlohmann::json const& document)
-{
-    auto list = Documents::read_list(document);
-    if (!list)
-        return fail(unreadable(std::move(list).error()));
-    std::vector<ServiceWebhookEndpoint> endpoints;
-    endpoints.reserve(list->size());
-    for (auto& data : list.value())
-        endpoints.push_back(to_service_endpoint(std::move(data)));
-    return endpoints;
-}
+Result<std::vector<ServiceWebhookEndpoint>, ServiceError> read_webhook_endpoint_list(nlohmann::json const& document) { return Reader::list(document); }
 
 WebhookEndpointResponse to_webhook_endpoint_response(ServiceWebhookEndpoint endpoint)
 {
-    auto algorithm = std::visit([](auto& v) -> std::string {
-        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
-            return std::move(v);
-        else
-            return std::string(display_name(v));
-    }, endpoint.signature_algorithm);
+    auto algorithm = text_of(endpoint.signature_algorithm, &display_name);
     return {
         .id = std::move(endpoint.id),
         .url = std::move(endpoint.url),

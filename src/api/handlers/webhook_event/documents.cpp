@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include "api/handlers/common/attributes.hpp"
+#include "api/handlers/common/value_tables.hpp"
 #include "api/handlers/webhook_event/documents.hpp"
 #include "client/jsonapi.hpp"
 
@@ -116,26 +117,17 @@ ServiceError unreadable(std::string message) { return ServiceError::with_text(Se
 
 std::string_view status_service_text(WebhookDeliveryStatus status)
 {
-    for (auto const& entry : status_table)
-        if (entry.status == status)
-            return entry.service;
-    return {};
+    return lookup(status_table, &StatusEntry::status, status, &StatusEntry::service).value_or(std::string_view {});
 }
 
 std::string_view status_page_text(WebhookDeliveryStatus status)
 {
-    for (auto const& entry : status_table)
-        if (entry.status == status)
-            return entry.page;
-    return {};
+    return lookup(status_table, &StatusEntry::status, status, &StatusEntry::page).value_or(std::string_view {});
 }
 
 std::optional<WebhookDeliveryStatus> read_delivery_status(std::string_view service_text)
 {
-    for (auto const& entry : status_table)
-        if (entry.service == service_text)
-            return entry.status;
-    return std::nullopt;
+    return lookup(status_table, &StatusEntry::service, service_text, &StatusEntry::status);
 }
 
 Result<ServiceWebhookEvent, ServiceError> read_service_webhook_event(nlohmann::json const& resource)
@@ -173,12 +165,7 @@ Result<std::vector<ServiceWebhookEvent>, ServiceError> read_webhook_event_list(n
 
 WebhookEventResponse to_webhook_event_response(ServiceWebhookEvent event)
 {
-    auto status = std::visit([](auto& v) -> std::string {
-        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
-            return std::move(v);
-        else
-            return std::string(status_page_text(v));
-    }, event.status);
+    auto status = text_of(event.status, &status_page_text);
     return {
         .id = std::move(event.id),
         .endpoint = std::move(event.endpoint),
