@@ -1,13 +1,12 @@
 import { zodResolver } from "@hookform/resolvers/zod";
-import { useState, type ComponentProps } from "react";
+import { useMemo, useState, type ComponentProps } from "react";
 import { useForm, type ControllerRenderProps } from "react-hook-form";
 import type { LicenseResponse } from "@/bindings";
-import { cn } from "@/kit/cn";
 import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/kit/select";
 import { Switch } from "@/kit/switch";
 import { Textarea } from "@/kit/textarea";
+import { OptionSelect } from "@/screens/kit";
 import { usePolicies } from "@/screens/policies/data";
 import { useUserLookup } from "./owners";
 import {
@@ -86,6 +85,8 @@ export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
   const editing = mode === "edit";
   const { policies } = usePolicies();
   const { users } = useUserLookup();
+  const policyOptions = useMemo(() => policies.map((policy) => ({ value: policy.id, label: policy.name })), [policies]);
+  const ownerOptions = useMemo(() => users.map((user) => ({ value: user.id, label: user.email })), [users]);
   const form = useForm<LicenseFormInput, unknown, LicenseFormValues>({
     resolver: zodResolver(licenseFormSchema),
     defaultValues: licenseFormDefaults(initialData),
@@ -114,20 +115,14 @@ export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
           render={({ field }) => (
             <FormItem>
               <FormLabel>Policy *</FormLabel>
-              <Select value={field.value} onValueChange={field.onChange} disabled={editing}>
-                <FormControl>
-                  <SelectTrigger className={cn("w-full", editing && "bg-muted")}>
-                    <SelectValue placeholder="Select a policy" />
-                  </SelectTrigger>
-                </FormControl>
-                <SelectContent>
-                  {policies.map((policy) => (
-                    <SelectItem key={policy.id} value={policy.id}>
-                      {policy.name}
-                    </SelectItem>
-                  ))}
-                </SelectContent>
-              </Select>
+              <OptionSelect
+                value={field.value}
+                onChange={field.onChange}
+                options={policyOptions}
+                placeholder="Select a policy"
+                disabled={editing}
+                triggerClassName={editing ? "bg-muted" : undefined}
+              />
               <FormDescription>
                 {editing ? "Policy cannot be changed after license creation" : "The policy that governs this license"}
               </FormDescription>
@@ -141,20 +136,14 @@ export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
           render={({ field }) => (
             <FormItem>
               <FormLabel>Owner</FormLabel>
-              <Select value={field.value ?? ""} onValueChange={field.onChange} disabled={editing}>
-                <FormControl>
-                  <SelectTrigger className={cn("w-full", editing && "bg-muted")}>
-                    <SelectValue placeholder="Select an owner (optional)" />
-                  </SelectTrigger>
-                </FormControl>
-                <SelectContent>
-                  {users.map((user) => (
-                    <SelectItem key={user.id} value={user.id}>
-                      {user.email}
-                    </SelectItem>
-                  ))}
-                </SelectContent>
-              </Select>
+              <OptionSelect
+                value={field.value ?? ""}
+                onChange={field.onChange}
+                options={ownerOptions}
+                placeholder="Select an owner (optional)"
+                disabled={editing}
+                triggerClassName={editing ? "bg-muted" : undefined}
+              />
               <FormDescription>
                 {editing ? "Owner cannot be changed after license creation" : "The user who owns this license"}
               </FormDescription>

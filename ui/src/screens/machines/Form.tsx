@@ -3,8 +3,8 @@ import { useForm, type Resolver } from "react-hook-form";
 import type { MachineResponse } from "@/bindings";
 import { Form, FormControl, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/kit/select";
 import { Textarea } from "@/kit/textarea";
+import { OptionSelect } from "@/screens/kit";
 import { useLicenseChoices } from "./licenses";
 import { convertMachineForm } from "./requests";
 import {
@@ -26,22 +26,7 @@ export interface MachineFormProps {
 
 function LicenseSelect({ value, onChange }: { value: string; onChange: (id: string) => void }) {
   const choices = useLicenseChoices();
-  return (
-    <Select value={value} onValueChange={onChange}>
-      <FormControl>
-        <SelectTrigger className="w-full">
-          <SelectValue placeholder="Select a license" />
-        </SelectTrigger>
-      </FormControl>
-      <SelectContent>
-        {choices.map((choice) => (
-          <SelectItem key={choice.value} value={choice.value}>
-            {choice.label}
-          </SelectItem>
-        ))}
-      </SelectContent>
-    </Select>
-  );
+  return <OptionSelect value={value} onChange={onChange} options={choices} placeholder="Select a license" />;
 }
 
 type TextMember = "fingerprint" | "name" | "platform" | "hostname" | "ip";

@@ -6,9 +6,9 @@ import type { PolicyResponse } from "@/bindings";
 import { Button } from "@/kit/button";
 import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/kit/select";
 import { Switch } from "@/kit/switch";
 import { Textarea } from "@/kit/textarea";
+import { OptionSelect } from "@/screens/kit";
 import { useProducts } from "@/screens/products/data";
 import {
   authenticationStrategyOptions,
@@ -108,20 +108,13 @@ function SelectField(props: {
       render={({ field }) => (
         <FormItem>
           <FormLabel>{props.label}</FormLabel>
-          <Select value={field.value ?? ""} onValueChange={field.onChange} disabled={props.disabled}>
-            <FormControl>
-              <SelectTrigger className="w-full">
-                <SelectValue placeholder={props.placeholder} />
-              </SelectTrigger>
-            </FormControl>
-            <SelectContent>
-              {props.options.map((option) => (
-                <SelectItem key={option.value} value={option.value}>
-                  {option.label}
-                </SelectItem>
-              ))}
-            </SelectContent>
-          </Select>
+          <OptionSelect
+            value={field.value ?? ""}
+            onChange={field.onChange}
+            options={props.options}
+            placeholder={props.placeholder}
+            disabled={props.disabled}
+          />
           {props.help && <FormDescription>{props.help}</FormDescription>}
           <FormMessage />
         </FormItem>

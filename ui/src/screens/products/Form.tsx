@@ -6,8 +6,8 @@ import { Checkbox } from "@/kit/checkbox";
 import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
 import { Label } from "@/kit/label";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/kit/select";
 import { Textarea } from "@/kit/textarea";
+import { OptionSelect } from "@/screens/kit";
 import {
   distributionStrategyOptions,
   generateProductCode,
@@ -122,20 +122,13 @@ export function ProductForm({
           render={({ field }) => (
             <FormItem>
               <FormLabel>Distribution Strategy</FormLabel>
-              <Select value={field.value} onValueChange={field.onChange} disabled={disabled}>
-                <FormControl>
-                  <SelectTrigger className="w-full">
-                    <SelectValue placeholder="Select distribution strategy" />
-                  </SelectTrigger>
-                </FormControl>
-                <SelectContent>
-                  {distributionStrategyOptions.map((option) => (
-                    <SelectItem key={option.value} value={option.value}>
-                      {option.label}
-                    </SelectItem>
-                  ))}
-                </SelectContent>
-              </Select>
+              <OptionSelect
+                value={field.value}
+                onChange={field.onChange}
+                options={distributionStrategyOptions}
+                placeholder="Select distribution strategy"
+                disabled={disabled}
+              />
               <FormMessage />
             </FormItem>
           )}

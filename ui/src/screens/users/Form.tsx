@@ -4,8 +4,8 @@ import { useForm } from "react-hook-form";
 import type { UserResponse } from "@/bindings";
 import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/kit/select";
 import { Textarea } from "@/kit/textarea";
+import { OptionSelect } from "@/screens/kit";
 import {
   parsePermissionsText,
   permissionsFieldText,
@@ -104,20 +104,12 @@ export function UserForm({ mode, initialData, onSubmit }: UserFormProps) {
           render={({ field }) => (
             <FormItem>
               <FormLabel>Role</FormLabel>
-              <Select value={field.value ?? ""} onValueChange={field.onChange}>
-                <FormControl>
-                  <SelectTrigger className="w-full">
-                    <SelectValue placeholder="Select a role (optional)" />
-                  </SelectTrigger>
-                </FormControl>
-                <SelectContent>
-                  {userRoleOptions.map((option) => (
-                    <SelectItem key={option.value} value={option.value}>
-                      {option.label}
-                    </SelectItem>
-                  ))}
-                </SelectContent>
-              </Select>
+              <OptionSelect
+                value={field.value ?? ""}
+                onChange={field.onChange}
+                options={userRoleOptions}
+                placeholder="Select a role (optional)"
+              />
               <FormDescription>The role determines the user's permissions and access level</FormDescription>
               <FormMessage />
             </FormItem>

@@ -4,7 +4,7 @@ import { Checkbox } from "@/kit/checkbox";
 import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
 import { Label } from "@/kit/label";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/kit/select";
+import { OptionSelect } from "@/screens/kit";
 import { signatureAlgorithmOptions, webhookEventTypeOptions } from "./display";
 import {
   formStartValues,
@@ -50,20 +50,12 @@ export function WebhookEndpointForm({ onSubmit, defaultValues }: WebhookEndpoint
           render={({ field }) => (
             <FormItem>
               <FormLabel>Signature Algorithm</FormLabel>
-              <Select value={field.value ?? ""} onValueChange={field.onChange}>
-                <FormControl>
-                  <SelectTrigger className="w-full">
-                    <SelectValue placeholder="Select algorithm" />
-                  </SelectTrigger>
-                </FormControl>
-                <SelectContent>
-                  {signatureAlgorithmOptions.map((option) => (
-                    <SelectItem key={option.value} value={option.value}>
-                      {option.label}
-                    </SelectItem>
-                  ))}
-                </SelectContent>
-              </Select>
+              <OptionSelect
+                value={field.value ?? ""}
+                onChange={field.onChange}
+                options={signatureAlgorithmOptions}
+                placeholder="Select algorithm"
+              />
               <FormDescription>The algorithm used to sign webhook payloads.</FormDescription>
               <FormMessage />
             </FormItem>
