@@ -1,11 +1,9 @@
 import { ChevronDownIcon, ChevronUpIcon, PlusIcon } from "lucide-react";
 import { useState } from "react";
-import { toast } from "sonner";
 import type { ProductResponse } from "@/bindings";
 import { Badge } from "@/kit/badge";
 import { Button } from "@/kit/button";
 import {
-  carriedMessage,
   CopyableValue,
   DetailField,
   DetailsDialog,
@@ -15,6 +13,7 @@ import {
   hasMembers,
   JsonBlock,
   TypedConfirmDialog,
+  useDialogAction,
 } from "@/screens/kit";
 import { useProductCodeSupport, useProductDialogs, useProducts } from "./data";
 import { capitalizeFirst, platformText, productPlatformIcon } from "./display";
@@ -45,24 +44,17 @@ export function AddProductButton() {
 export function CreateProductDialog({ isOpen, onOpenChange }: DialogProps) {
   const { createProduct } = useProducts();
   const { supportsProductCode } = useProductCodeSupport();
-  const [error, setError] = useState<string | null>(null);
+  const { error, run, onOpenChange: close } = useDialogAction({
+    onOpenChange,
+    fallback: "Failed to create product",
+    consoleText: "Failed to create product:",
+  });
 
-  const close = (open: boolean) => {
-    if (!open) setError(null);
-    onOpenChange(open);
-  };
-
-  const submit = async (values: ProductFormResult) => {
-    setError(null);
-    try {
+  const submit = (values: ProductFormResult) =>
+    run(async () => {
       const product = await createProduct.mutateAsync(toCreateProductRequest(values, supportsProductCode));
-      toast.success(`Product "${product.name}" created successfully!`);
-      close(false);
-    } catch (failure) {
-      console.error("Failed to create product:", failure);
-      setError(carriedMessage(failure, "Failed to create product"));
-    }
-  };
+      return `Product "${product.name}" created successfully!`;
+    });
 
   return (
     <FormDialog
@@ -89,28 +81,21 @@ export function EditProductDialog({
   supportsProductCode,
 }: DialogProps & { product: ProductResponse | null; supportsProductCode: boolean }) {
   const { updateProduct } = useProducts();
-  const [error, setError] = useState<string | null>(null);
+  const { error, run, onOpenChange: close } = useDialogAction({
+    onOpenChange,
+    fallback: "Failed to update product",
+    consoleText: "Failed to update product:",
+  });
   if (!product) return null;
 
-  const close = (open: boolean) => {
-    if (!open) setError(null);
-    onOpenChange(open);
-  };
-
-  const submit = async (values: ProductFormResult) => {
-    setError(null);
-    try {
+  const submit = (values: ProductFormResult) =>
+    run(async () => {
       const updated = await updateProduct.mutateAsync({
         id: product.id,
         updates: toUpdateProductRequest(values, product),
       });
-      toast.success(`Product "${updated.name}" updated successfully!`);
-      close(false);
-    } catch (failure) {
-      console.error("Failed to update product:", failure);
-      setError(carriedMessage(failure, "Failed to update product"));
-    }
-  };
+      return `Product "${updated.name}" updated successfully!`;
+    });
 
   return (
     <FormDialog

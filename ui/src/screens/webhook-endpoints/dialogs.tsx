@@ -7,7 +7,6 @@ import { Button } from "@/kit/button";
 import { formatRelativeTime } from "@/lib/dates";
 import { openExternal } from "@/shell/host";
 import {
-  carriedMessage,
   CopyableValue,
   CopyButton,
   DetailField,
@@ -16,6 +15,7 @@ import {
   isWebAddress,
   pageMessage,
   TypedConfirmDialog,
+  useDialogAction,
 } from "../kit";
 import { useWebhookEndpointMutations } from "./data";
 import {
@@ -38,31 +38,19 @@ interface EndpointDialogProps extends DialogProps {
   endpoint: WebhookEndpointResponse | null;
 }
 
-/** A form dialog's failure text, kept until the dialog closes in any way. */
-function useDialogError(onOpenChange: (open: boolean) => void) {
-  const [error, setError] = useState<string | null>(null);
-  const handleOpenChange = (open: boolean) => {
-    if (!open) setError(null);
-    onOpenChange(open);
-  };
-  return { error, setError, handleOpenChange };
-}
-
 export function CreateWebhookEndpointDialog({ isOpen, onOpenChange }: DialogProps) {
   const { createWebhookEndpoint } = useWebhookEndpointMutations();
-  const { error, setError, handleOpenChange } = useDialogError(onOpenChange);
+  const { error, run, onOpenChange: handleOpenChange } = useDialogAction({
+    onOpenChange,
+    fallback: "Failed to create webhook endpoint",
+    consoleText: "Failed to create webhook endpoint:",
+  });
 
-  const submit = async (values: WebhookEndpointFormValues) => {
-    setError(null);
-    try {
+  const submit = (values: WebhookEndpointFormValues) =>
+    run(async () => {
       await createWebhookEndpoint.mutateAsync(createEndpointRequest(values));
-      toast.success("Webhook endpoint created successfully");
-      handleOpenChange(false);
-    } catch (failure) {
-      console.error("Failed to create webhook endpoint:", failure);
-      setError(carriedMessage(failure, "Failed to create webhook endpoint"));
-    }
-  };
+      return "Webhook endpoint created successfully";
+    });
 
   return (
     <FormDialog
@@ -84,19 +72,18 @@ export function CreateWebhookEndpointDialog({ isOpen, onOpenChange }: DialogProp
 
 export function EditWebhookEndpointDialog({ isOpen, onOpenChange, endpoint }: EndpointDialogProps) {
   const { updateWebhookEndpoint } = useWebhookEndpointMutations();
-  const { error, setError, handleOpenChange } = useDialogError(onOpenChange);
+  const { error, run, onOpenChange: handleOpenChange } = useDialogAction({
+    onOpenChange,
+    fallback: "Failed to update webhook endpoint",
+    consoleText: "Failed to update webhook endpoint:",
+  });
 
   const submit = async (values: WebhookEndpointFormValues) => {
     if (!endpoint) return;
-    setError(null);
-    try {
+    await run(async () => {
       await updateWebhookEndpoint.mutateAsync({ id: endpoint.id, updates: updateEndpointRequest(values) });
-      toast.success("Webhook endpoint updated successfully");
-      handleOpenChange(false);
-    } catch (failure) {
-      console.error("Failed to update webhook endpoint:", failure);
-      setError(carriedMessage(failure, "Failed to update webhook endpoint"));
-    }
+      return "Webhook endpoint updated successfully";
+    });
   };
 
   return (
