@@ -5,7 +5,6 @@ import type { LicenseResponse } from "@/bindings";
 import { Badge } from "@/kit/badge";
 import { Button } from "@/kit/button";
 import {
-  carriedMessage,
   CopyButton,
   DetailField,
   DetailsDialog,
@@ -14,6 +13,7 @@ import {
   JsonBlock,
   pageMessage,
   TypedConfirmDialog,
+  useDialogAction,
 } from "@/screens/kit";
 import { formatExpiry } from "@/lib/dates";
 import { LicenseStatusBadges } from "./columns";
@@ -80,22 +80,16 @@ function LicenseFormDialog({
   isPending: boolean;
 }) {
   const text = formDialogText[mode];
-  const [error, setError] = useState<string | null>(null);
-  const handleOpenChange = (open: boolean) => {
-    if (!open) setError(null);
-    onOpenChange(open);
-  };
-  const submit = async (values: LicenseFormValues) => {
-    setError(null);
-    try {
+  const { error, run, onOpenChange: handleOpenChange } = useDialogAction({
+    onOpenChange,
+    fallback: text.fallback,
+    consoleText: text.consoleText,
+  });
+  const submit = (values: LicenseFormValues) =>
+    run(async () => {
       const saved = await save(values);
-      toast.success(`License "${saved.name || saved.id}" ${text.done} successfully!`);
-      handleOpenChange(false);
-    } catch (failure) {
-      console.error(text.consoleText, failure);
-      setError(carriedMessage(failure, text.fallback));
-    }
-  };
+      return `License "${saved.name || saved.id}" ${text.done} successfully!`;
+    });
   return (
     <FormDialog
       open={isOpen}
