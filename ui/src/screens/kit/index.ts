@@ -26,6 +26,7 @@ export {
 export { FormDialog, type FormDialogProps } from "./FormDialog";
 export { JsonTree } from "./JsonTree";
 export { ErrorCard, ListErrorView, ListPage, PageFrame, TableSkeleton, type SkeletonCell } from "./ListPage";
+export { MetadataField, type MetadataFieldProps } from "./MetadataField";
 export { OptionSelect, type OptionSelectProps, type SelectOption } from "./OptionSelect";
 export { RecordTable, SortHeader, sortable, type EmptyState, type RecordTableProps } from "./RecordTable";
 export { menuColumn, RowMenu, visibleEntries, type RowMenuEntry, type RowMenuItem } from "./RowMenu";

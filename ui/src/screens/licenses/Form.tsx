@@ -6,7 +6,7 @@ import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, For
 import { Input } from "@/kit/input";
 import { Switch } from "@/kit/switch";
 import { Textarea } from "@/kit/textarea";
-import { OptionSelect } from "@/screens/kit";
+import { MetadataField, OptionSelect } from "@/screens/kit";
 import { usePolicies } from "@/screens/policies/data";
 import { useUserLookup } from "./owners";
 import {
@@ -220,25 +220,14 @@ export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
             </FormItem>
           )}
         />
-        <FormField
+        <MetadataField
           control={form.control}
           name="metadata"
-          render={({ field }) => (
-            <FormItem>
-              <FormLabel>Metadata (JSON)</FormLabel>
-              <FormControl>
-                <Textarea
-                  rows={4}
-                  className="font-mono text-sm"
-                  placeholder='{"key": "value"}'
-                  {...field}
-                  value={field.value ?? ""}
-                />
-              </FormControl>
-              <FormDescription>Optional metadata in JSON format</FormDescription>
-              <FormMessage />
-            </FormItem>
-          )}
+          label="Metadata (JSON)"
+          rows={4}
+          className="font-mono text-sm"
+          placeholder='{"key": "value"}'
+          description="Optional metadata in JSON format"
         />
       </form>
     </Form>

@@ -7,8 +7,7 @@ import { Button } from "@/kit/button";
 import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
 import { Switch } from "@/kit/switch";
-import { Textarea } from "@/kit/textarea";
-import { OptionSelect } from "@/screens/kit";
+import { MetadataField, OptionSelect } from "@/screens/kit";
 import { useProducts } from "@/screens/products/data";
 import {
   authenticationStrategyOptions,
@@ -379,19 +378,14 @@ export function PolicyForm({ initialData, onSubmit, mode }: PolicyFormProps) {
             </div>
           )}
         </div>
-        <FormField
+        <MetadataField
           control={control}
           name="metadata"
-          render={({ field }) => (
-            <FormItem>
-              <FormLabel>Metadata (JSON)</FormLabel>
-              <FormControl>
-                <Textarea rows={3} className="font-mono" placeholder='{"key": "value"}' {...field} value={field.value ?? ""} />
-              </FormControl>
-              <FormDescription>Optional metadata in JSON format</FormDescription>
-              <FormMessage />
-            </FormItem>
-          )}
+          label="Metadata (JSON)"
+          rows={3}
+          className="font-mono"
+          placeholder='{"key": "value"}'
+          description="Optional metadata in JSON format"
         />
       </form>
     </Form>

@@ -6,8 +6,7 @@ import { Checkbox } from "@/kit/checkbox";
 import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
 import { Label } from "@/kit/label";
-import { Textarea } from "@/kit/textarea";
-import { OptionSelect } from "@/screens/kit";
+import { MetadataField, OptionSelect } from "@/screens/kit";
 import {
   distributionStrategyOptions,
   generateProductCode,
@@ -179,24 +178,13 @@ export function ProductForm({
             </FormItem>
           )}
         />
-        <FormField
+        <MetadataField
           control={form.control}
           name="metadata"
-          render={({ field }) => (
-            <FormItem>
-              <FormLabel>Metadata (Optional)</FormLabel>
-              <FormControl>
-                <Textarea
-                  rows={3}
-                  placeholder='{"category": "software", "version": "1.0.0"}'
-                  disabled={disabled}
-                  {...field}
-                  value={field.value ?? ""}
-                />
-              </FormControl>
-              <FormMessage />
-            </FormItem>
-          )}
+          label="Metadata (Optional)"
+          rows={3}
+          placeholder='{"category": "software", "version": "1.0.0"}'
+          disabled={disabled}
         />
       </form>
     </Form>

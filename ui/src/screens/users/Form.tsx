@@ -5,7 +5,7 @@ import type { UserResponse } from "@/bindings";
 import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
 import { Textarea } from "@/kit/textarea";
-import { OptionSelect } from "@/screens/kit";
+import { MetadataField, OptionSelect } from "@/screens/kit";
 import {
   parsePermissionsText,
   permissionsFieldText,
@@ -138,25 +138,14 @@ export function UserForm({ mode, initialData, onSubmit }: UserFormProps) {
             </FormItem>
           )}
         />
-        <FormField
+        <MetadataField
           control={form.control}
           name="metadata"
-          render={({ field }) => (
-            <FormItem>
-              <FormLabel>Metadata (JSON)</FormLabel>
-              <FormControl>
-                <Textarea
-                  rows={4}
-                  className="font-mono text-sm"
-                  placeholder='{"department": "engineering", "team": "backend"}'
-                  {...field}
-                  value={field.value ?? ""}
-                />
-              </FormControl>
-              <FormDescription>Optional metadata in JSON format</FormDescription>
-              <FormMessage />
-            </FormItem>
-          )}
+          label="Metadata (JSON)"
+          rows={4}
+          className="font-mono text-sm"
+          placeholder='{"department": "engineering", "team": "backend"}'
+          description="Optional metadata in JSON format"
         />
       </form>
     </Form>
