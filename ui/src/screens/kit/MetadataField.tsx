@@ -1,6 +1,6 @@
 import type { Control, FieldPath, FieldValues } from "react-hook-form";
-import { FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Textarea } from "@/kit/textarea";
+import { FieldRow } from "./FieldRow";
 
 export interface MetadataFieldProps<T extends FieldValues> {
   control: Control<T>;
@@ -25,26 +25,17 @@ export function MetadataField<T extends FieldValues>({
   disabled,
 }: MetadataFieldProps<T>) {
   return (
-    <FormField
-      control={control}
-      name={name}
-      render={({ field }) => (
-        <FormItem>
-          <FormLabel>{label}</FormLabel>
-          <FormControl>
-            <Textarea
-              rows={rows}
-              className={className}
-              placeholder={placeholder}
-              disabled={disabled}
-              {...field}
-              value={(field.value as string | null | undefined) ?? ""}
-            />
-          </FormControl>
-          {description && <FormDescription>{description}</FormDescription>}
-          <FormMessage />
-        </FormItem>
+    <FieldRow control={control} name={name} label={label} description={description}>
+      {(field) => (
+        <Textarea
+          rows={rows}
+          className={className}
+          placeholder={placeholder}
+          disabled={disabled}
+          {...field}
+          value={(field.value as string | null | undefined) ?? ""}
+        />
       )}
-    />
+    </FieldRow>
   );
 }

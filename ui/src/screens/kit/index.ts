@@ -23,6 +23,7 @@ export {
   toSelectValue,
   type FilterOption,
 } from "./filters";
+export { FieldRow, type FieldRowProps } from "./FieldRow";
 export { FormDialog, type FormDialogProps } from "./FormDialog";
 export { JsonTree } from "./JsonTree";
 export { ErrorCard, ListErrorView, ListPage, PageFrame, TableSkeleton, type SkeletonCell } from "./ListPage";

@@ -6,7 +6,7 @@ import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, For
 import { Input } from "@/kit/input";
 import { Switch } from "@/kit/switch";
 import { Textarea } from "@/kit/textarea";
-import { MetadataField, OptionSelect } from "@/screens/kit";
+import { FieldRow, MetadataField, OptionSelect } from "@/screens/kit";
 import { usePolicies } from "@/screens/policies/data";
 import { useUserLookup } from "./owners";
 import {
@@ -95,20 +95,9 @@ export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
   return (
     <Form {...form}>
       <form id={LICENSE_FORM_ID} onSubmit={form.handleSubmit(onSubmit)} className="space-y-4" noValidate>
-        <FormField
-          control={form.control}
-          name="name"
-          render={({ field }) => (
-            <FormItem>
-              <FormLabel>License Name</FormLabel>
-              <FormControl>
-                <Input placeholder="Enter license name (optional)" {...field} value={field.value ?? ""} />
-              </FormControl>
-              <FormDescription>Optional display name for the license</FormDescription>
-              <FormMessage />
-            </FormItem>
-          )}
-        />
+        <FieldRow control={form.control} name="name" label="License Name" description="Optional display name for the license">
+          {(field) => <Input placeholder="Enter license name (optional)" {...field} value={field.value ?? ""} />}
+        </FieldRow>
         <FormField
           control={form.control}
           name="policy"
@@ -151,27 +140,18 @@ export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
             </FormItem>
           )}
         />
-        <FormField
-          control={form.control}
-          name="expiry"
-          render={({ field }) => (
-            <FormItem>
-              <FormLabel>Expiry Date</FormLabel>
-              <FormControl>
-                <Input
-                  type="datetime-local"
-                  name={field.name}
-                  ref={field.ref}
-                  onBlur={field.onBlur}
-                  value={toLocalInputValue(field.value)}
-                  onChange={(e) => field.onChange(fromLocalInputValue(e.target.value))}
-                />
-              </FormControl>
-              <FormDescription>When the license expires. Leave empty for no expiry.</FormDescription>
-              <FormMessage />
-            </FormItem>
+        <FieldRow control={form.control} name="expiry" label="Expiry Date" description="When the license expires. Leave empty for no expiry.">
+          {(field) => (
+            <Input
+              type="datetime-local"
+              name={field.name}
+              ref={field.ref}
+              onBlur={field.onBlur}
+              value={toLocalInputValue(field.value)}
+              onChange={(e) => field.onChange(fromLocalInputValue(e.target.value))}
+            />
           )}
-        />
+        </FieldRow>
         <div className="grid grid-cols-2 gap-4">
           {limitFields.map(({ name, label }) => (
             <FormField
@@ -206,20 +186,9 @@ export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
             </FormItem>
           )}
         />
-        <FormField
-          control={form.control}
-          name="permissions"
-          render={({ field }) => (
-            <FormItem>
-              <FormLabel>Permissions</FormLabel>
-              <FormControl>
-                <PermissionsInput field={field} />
-              </FormControl>
-              <FormDescription>Comma-separated list of permissions (e.g., activate, deactivate, read)</FormDescription>
-              <FormMessage />
-            </FormItem>
-          )}
-        />
+        <FieldRow control={form.control} name="permissions" label="Permissions" description="Comma-separated list of permissions (e.g., activate, deactivate, read)">
+          {(field) => <PermissionsInput field={field} />}
+        </FieldRow>
         <MetadataField
           control={form.control}
           name="metadata"

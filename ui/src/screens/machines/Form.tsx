@@ -4,7 +4,7 @@ import type { MachineResponse } from "@/bindings";
 import { Form, FormControl, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
 import { Textarea } from "@/kit/textarea";
-import { OptionSelect } from "@/screens/kit";
+import { FieldRow, OptionSelect } from "@/screens/kit";
 import { useLicenseChoices } from "./licenses";
 import { convertMachineForm } from "./requests";
 import {
@@ -82,46 +82,30 @@ export function MachineForm({ mode, initialData, onSubmit }: MachineFormProps) {
             )}
           />
         ))}
-        <FormField
-          control={form.control}
-          name="cores"
-          render={({ field }) => (
-            <FormItem>
-              <FormLabel>CPU Cores</FormLabel>
-              <FormControl>
-                <Input
-                  type="number"
-                  min={1}
-                  name={field.name}
-                  ref={field.ref}
-                  onBlur={field.onBlur}
-                  value={field.value ?? ""}
-                  onChange={(event) => field.onChange(coresInputValue(event.target.value))}
-                  placeholder="Enter number of CPU cores (optional)"
-                />
-              </FormControl>
-              <FormMessage />
-            </FormItem>
+        <FieldRow control={form.control} name="cores" label="CPU Cores">
+          {(field) => (
+            <Input
+              type="number"
+              min={1}
+              name={field.name}
+              ref={field.ref}
+              onBlur={field.onBlur}
+              value={field.value ?? ""}
+              onChange={(event) => field.onChange(coresInputValue(event.target.value))}
+              placeholder="Enter number of CPU cores (optional)"
+            />
           )}
-        />
-        <FormField
-          control={form.control}
-          name="metadata"
-          render={({ field }) => (
-            <FormItem>
-              <FormLabel>Metadata</FormLabel>
-              <FormControl>
-                <Textarea
-                  {...field}
-                  rows={4}
-                  className="font-mono text-sm"
-                  placeholder='{"environment": "production", "department": "engineering"}'
-                />
-              </FormControl>
-              <FormMessage />
-            </FormItem>
+        </FieldRow>
+        <FieldRow control={form.control} name="metadata" label="Metadata">
+          {(field) => (
+            <Textarea
+              {...field}
+              rows={4}
+              className="font-mono text-sm"
+              placeholder='{"environment": "production", "department": "engineering"}'
+            />
           )}
-        />
+        </FieldRow>
       </form>
     </Form>
   );

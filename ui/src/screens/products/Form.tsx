@@ -6,7 +6,7 @@ import { Checkbox } from "@/kit/checkbox";
 import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
 import { Label } from "@/kit/label";
-import { MetadataField, OptionSelect } from "@/screens/kit";
+import { FieldRow, MetadataField, OptionSelect } from "@/screens/kit";
 import {
   distributionStrategyOptions,
   generateProductCode,
@@ -62,19 +62,9 @@ export function ProductForm({
   return (
     <Form {...form}>
       <form id={PRODUCT_FORM_ID} onSubmit={submit} className="space-y-4" noValidate>
-        <FormField
-          control={form.control}
-          name="name"
-          render={({ field }) => (
-            <FormItem>
-              <FormLabel>Product Name *</FormLabel>
-              <FormControl>
-                <Input placeholder="Enter product name" disabled={disabled} {...field} />
-              </FormControl>
-              <FormMessage />
-            </FormItem>
-          )}
-        />
+        <FieldRow control={form.control} name="name" label="Product Name *">
+          {(field) => <Input placeholder="Enter product name" disabled={disabled} {...field} />}
+        </FieldRow>
         {!hideCodeField && (
           <FormField
             control={form.control}
@@ -165,19 +155,9 @@ export function ProductForm({
             </FormItem>
           )}
         />
-        <FormField
-          control={form.control}
-          name="url"
-          render={({ field }) => (
-            <FormItem>
-              <FormLabel>Product URL (Optional)</FormLabel>
-              <FormControl>
-                <Input placeholder="https://example.com" disabled={disabled} {...field} value={field.value ?? ""} />
-              </FormControl>
-              <FormMessage />
-            </FormItem>
-          )}
-        />
+        <FieldRow control={form.control} name="url" label="Product URL (Optional)">
+          {(field) => <Input placeholder="https://example.com" disabled={disabled} {...field} value={field.value ?? ""} />}
+        </FieldRow>
         <MetadataField
           control={form.control}
           name="metadata"

@@ -5,7 +5,7 @@ import type { UserResponse } from "@/bindings";
 import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
 import { Textarea } from "@/kit/textarea";
-import { MetadataField, OptionSelect } from "@/screens/kit";
+import { FieldRow, MetadataField, OptionSelect } from "@/screens/kit";
 import {
   parsePermissionsText,
   permissionsFieldText,
@@ -54,49 +54,16 @@ export function UserForm({ mode, initialData, onSubmit }: UserFormProps) {
   return (
     <Form {...form}>
       <form id={USER_FORM_ID} className="space-y-4" onSubmit={form.handleSubmit(onSubmit)}>
-        <FormField
-          control={form.control}
-          name="email"
-          render={({ field }) => (
-            <FormItem>
-              <FormLabel>Email *</FormLabel>
-              <FormControl>
-                <Input type="email" placeholder="user@example.com" {...field} />
-              </FormControl>
-              <FormDescription>The user's email address</FormDescription>
-              <FormMessage />
-            </FormItem>
-          )}
-        />
+        <FieldRow control={form.control} name="email" label="Email *" description="The user's email address">
+          {(field) => <Input type="email" placeholder="user@example.com" {...field} />}
+        </FieldRow>
         <div className="grid grid-cols-2 gap-4">
-          <FormField
-            control={form.control}
-            name="first_name"
-            render={({ field }) => (
-              <FormItem>
-                <FormLabel>First Name</FormLabel>
-                <FormControl>
-                  <Input placeholder="John" {...field} value={field.value ?? ""} />
-                </FormControl>
-                <FormDescription>Optional first name</FormDescription>
-                <FormMessage />
-              </FormItem>
-            )}
-          />
-          <FormField
-            control={form.control}
-            name="last_name"
-            render={({ field }) => (
-              <FormItem>
-                <FormLabel>Last Name</FormLabel>
-                <FormControl>
-                  <Input placeholder="Doe" {...field} value={field.value ?? ""} />
-                </FormControl>
-                <FormDescription>Optional last name</FormDescription>
-                <FormMessage />
-              </FormItem>
-            )}
-          />
+          <FieldRow control={form.control} name="first_name" label="First Name" description="Optional first name">
+            {(field) => <Input placeholder="John" {...field} value={field.value ?? ""} />}
+          </FieldRow>
+          <FieldRow control={form.control} name="last_name" label="Last Name" description="Optional last name">
+            {(field) => <Input placeholder="Doe" {...field} value={field.value ?? ""} />}
+          </FieldRow>
         </div>
         <FormField
           control={form.control}

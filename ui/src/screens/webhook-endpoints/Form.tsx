@@ -1,10 +1,10 @@
 import { zodResolver } from "@hookform/resolvers/zod";
 import { useForm } from "react-hook-form";
 import { Checkbox } from "@/kit/checkbox";
-import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
+import { Form, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
 import { Label } from "@/kit/label";
-import { OptionSelect } from "@/screens/kit";
+import { FieldRow, OptionSelect } from "@/screens/kit";
 import { signatureAlgorithmOptions, webhookEventTypeOptions } from "./display";
 import {
   formStartValues,
@@ -30,20 +30,9 @@ export function WebhookEndpointForm({ onSubmit, defaultValues }: WebhookEndpoint
   return (
     <Form {...form}>
       <form id={WEBHOOK_ENDPOINT_FORM_ID} onSubmit={form.handleSubmit(onSubmit)} className="space-y-6" noValidate>
-        <FormField
-          control={form.control}
-          name="url"
-          render={({ field }) => (
-            <FormItem>
-              <FormLabel>Endpoint URL</FormLabel>
-              <FormControl>
-                <Input placeholder="https://example.com/webhooks" {...field} />
-              </FormControl>
-              <FormDescription>The URL where webhook events will be sent.</FormDescription>
-              <FormMessage />
-            </FormItem>
-          )}
-        />
+        <FieldRow control={form.control} name="url" label="Endpoint URL" description="The URL where webhook events will be sent.">
+          {(field) => <Input placeholder="https://example.com/webhooks" {...field} />}
+        </FieldRow>
         <FormField
           control={form.control}
           name="signature_algorithm"
