@@ -154,21 +154,9 @@ export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
         </FieldRow>
         <div className="grid grid-cols-2 gap-4">
           {limitFields.map(({ name, label }) => (
-            <FormField
-              key={name}
-              control={form.control}
-              name={name}
-              render={({ field }) => (
-                <FormItem>
-                  <FormLabel>{label}</FormLabel>
-                  <FormControl>
-                    <LimitInput field={field} />
-                  </FormControl>
-                  <FormDescription>Leave empty for unlimited</FormDescription>
-                  <FormMessage />
-                </FormItem>
-              )}
-            />
+            <FieldRow key={name} control={form.control} name={name} label={label} description="Leave empty for unlimited">
+              {(field) => <LimitInput field={field} />}
+            </FieldRow>
           ))}
         </div>
         <FormField

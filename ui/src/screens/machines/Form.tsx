@@ -1,7 +1,7 @@
 import { zodResolver } from "@hookform/resolvers/zod";
 import { useForm, type Resolver } from "react-hook-form";
 import type { MachineResponse } from "@/bindings";
-import { Form, FormControl, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
+import { Form, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
 import { Textarea } from "@/kit/textarea";
 import { FieldRow, OptionSelect } from "@/screens/kit";
@@ -67,20 +67,11 @@ export function MachineForm({ mode, initialData, onSubmit }: MachineFormProps) {
           />
         )}
         {TEXT_FIELDS.filter((f) => create || !f.createOnly).map((f) => (
-          <FormField
-            key={f.name}
-            control={form.control}
-            name={f.name}
-            render={({ field }) => (
-              <FormItem>
-                <FormLabel>{f.label}</FormLabel>
-                <FormControl>
-                  <Input {...field} value={field.value ?? ""} placeholder={f.placeholder} className={f.mono ? "font-mono" : undefined} />
-                </FormControl>
-                <FormMessage />
-              </FormItem>
+          <FieldRow key={f.name} control={form.control} name={f.name} label={f.label}>
+            {(field) => (
+              <Input {...field} value={field.value ?? ""} placeholder={f.placeholder} className={f.mono ? "font-mono" : undefined} />
             )}
-          />
+          </FieldRow>
         ))}
         <FieldRow control={form.control} name="cores" label="CPU Cores">
           {(field) => (

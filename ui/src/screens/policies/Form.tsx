@@ -7,7 +7,7 @@ import { Button } from "@/kit/button";
 import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
 import { Switch } from "@/kit/switch";
-import { MetadataField, OptionSelect } from "@/screens/kit";
+import { FieldRow, MetadataField, OptionSelect } from "@/screens/kit";
 import { useProducts } from "@/screens/products/data";
 import {
   authenticationStrategyOptions,
@@ -44,29 +44,20 @@ function NumberField(props: {
   disabled?: boolean;
 }) {
   return (
-    <FormField
-      control={props.control}
-      name={props.name}
-      render={({ field }) => (
-        <FormItem>
-          <FormLabel>{props.label}</FormLabel>
-          <FormControl>
-            <Input
-              type="number"
-              placeholder={props.placeholder}
-              disabled={props.disabled}
-              name={field.name}
-              ref={field.ref}
-              onBlur={field.onBlur}
-              value={field.value ? String(field.value) : ""}
-              onChange={(e) => field.onChange(e.target.value === "" ? null : Number(e.target.value))}
-            />
-          </FormControl>
-          {props.help && <FormDescription>{props.help}</FormDescription>}
-          <FormMessage />
-        </FormItem>
+    <FieldRow control={props.control} name={props.name} label={props.label} description={props.help}>
+      {(field) => (
+        <Input
+          type="number"
+          placeholder={props.placeholder}
+          disabled={props.disabled}
+          name={field.name}
+          ref={field.ref}
+          onBlur={field.onBlur}
+          value={field.value ? String(field.value) : ""}
+          onChange={(e) => field.onChange(e.target.value === "" ? null : Number(e.target.value))}
+        />
       )}
-    />
+    </FieldRow>
   );
 }
 
