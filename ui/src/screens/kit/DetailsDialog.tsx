@@ -112,6 +112,23 @@ export function CopyableValue(props: { value: string; successText: string; failu
   );
 }
 
+/**
+ * A labelled value shown as a chip with its copy button; `name` (the label unless given) names
+ * the value in the button's label and in the copy toasts.
+ */
+export function CopyableField({ label, value, name = label }: { label: string; value: string; name?: string }) {
+  return (
+    <DetailField label={label}>
+      <CopyableValue
+        value={value}
+        successText={`${name} copied to clipboard`}
+        failureText={`Failed to copy ${name}`}
+        label={`Copy ${name}`}
+      />
+    </DetailField>
+  );
+}
+
 /** True for a JSON object with at least one member. */
 export function hasMembers(value: unknown): value is Record<string, unknown> {
   return !!value && typeof value === "object" && !Array.isArray(value) && Object.keys(value).length > 0;

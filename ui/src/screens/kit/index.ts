@@ -4,6 +4,7 @@ export { copyQuietly, copyText } from "./clipboard";
 export { ConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
 export {
   COPIED_MS,
+  CopyableField,
   CopyButton,
   CopyableValue,
   DetailField,

@@ -8,6 +8,7 @@ import { Button } from "@/kit/button";
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/kit/dialog";
 import { formatLocalDate } from "@/lib/dates";
 import {
+  CopyableField,
   CopyableValue,
   DetailField,
   DetailsDialog,
@@ -232,14 +233,7 @@ export function MachineDetailsDialog({ isOpen, onOpenChange, machine }: MachineD
       description="View detailed information about this machine."
       className="max-w-4xl"
     >
-      <DetailField label="Machine ID">
-        <CopyableValue
-          value={machine.id}
-          successText="Machine ID copied to clipboard"
-          failureText="Failed to copy Machine ID"
-          label="Copy Machine ID"
-        />
-      </DetailField>
+      <CopyableField label="Machine ID" value={machine.id} />
       <DetailField label="Machine Name">
         <div className="text-sm">{machine.name || "—"}</div>
       </DetailField>

@@ -7,7 +7,7 @@ import { Button } from "@/kit/button";
 import { cn } from "@/kit/cn";
 import {
   carriedMessage,
-  CopyableValue,
+  CopyableField,
   DetailField,
   DetailsDialog,
   FormDialog,
@@ -347,14 +347,7 @@ export function PolicyDetailsDialog({ isOpen, onOpenChange, policy }: DialogProp
       <DetailField label="Product">
         <Badge variant="secondary">{productName(policy.product_id, products)}</Badge>
       </DetailField>
-      <DetailField label="Policy ID">
-        <CopyableValue
-          value={policy.id}
-          successText="Policy ID copied to clipboard"
-          failureText="Failed to copy Policy ID"
-          label="Copy Policy ID"
-        />
-      </DetailField>
+      <CopyableField label="Policy ID" value={policy.id} />
       <div className="grid grid-cols-2 gap-4">
         <DetailField label="Duration">
           {isSet(policy.duration) ? (

@@ -4,6 +4,7 @@ import type { ProductResponse } from "@/bindings";
 import { Badge } from "@/kit/badge";
 import { Button } from "@/kit/button";
 import {
+  CopyableField,
   CopyableValue,
   DetailField,
   DetailsDialog,
@@ -220,14 +221,7 @@ export function ProductDetailsDialog({
       <DetailField label="Product Name">
         <p className="text-sm font-medium">{product.name}</p>
       </DetailField>
-      <DetailField label="Product ID">
-        <CopyableValue
-          value={product.id}
-          successText="Product ID copied to clipboard"
-          failureText="Failed to copy Product ID"
-          label="Copy Product ID"
-        />
-      </DetailField>
+      <CopyableField label="Product ID" value={product.id} />
       {supportsProductCode ? (
         <div className="grid grid-cols-2 gap-4">
           <DetailField label="Product Code">

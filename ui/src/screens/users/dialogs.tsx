@@ -6,7 +6,7 @@ import { Button } from "@/kit/button";
 import { formatLocalDate } from "@/lib/dates";
 import {
   ConfirmDialog,
-  CopyableValue,
+  CopyableField,
   DetailField,
   DetailsDialog,
   FormDialog,
@@ -210,14 +210,7 @@ export function UserDetailsDialog({ isOpen, onOpenChange, user }: UserDialogProp
       description="View detailed information about this user account."
       className="max-w-4xl"
     >
-      <DetailField label="User ID">
-        <CopyableValue
-          value={user.id}
-          successText="User ID copied to clipboard"
-          failureText="Failed to copy User ID"
-          label="Copy User ID"
-        />
-      </DetailField>
+      <CopyableField label="User ID" value={user.id} />
       <DetailField label="Full Name">
         <div className="text-sm">{userDisplayName(user, NO_NAME_PROVIDED)}</div>
       </DetailField>

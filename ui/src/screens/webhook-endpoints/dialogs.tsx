@@ -7,7 +7,7 @@ import { Button } from "@/kit/button";
 import { formatRelativeTime } from "@/lib/dates";
 import { openExternal } from "@/shell/host";
 import {
-  CopyableValue,
+  CopyableField,
   CopyButton,
   DetailField,
   DetailsDialog,
@@ -196,14 +196,7 @@ export function WebhookEndpointDetailsDialog({ isOpen, onOpenChange, endpoint }:
           <OpenUrlButton url={endpoint.url} />
         </div>
       </DetailField>
-      <DetailField label="Endpoint ID">
-        <CopyableValue
-          value={endpoint.id}
-          label="Copy Endpoint ID"
-          successText="Endpoint ID copied to clipboard"
-          failureText="Failed to copy Endpoint ID"
-        />
-      </DetailField>
+      <CopyableField label="Endpoint ID" value={endpoint.id} />
       <DetailField label="Signature Algorithm">
         <Badge variant="secondary" className="font-medium">
           {signatureAlgorithmLabel(endpoint.signature_algorithm)}

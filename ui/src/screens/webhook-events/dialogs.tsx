@@ -1,6 +1,6 @@
 import { AlertTriangleIcon } from "lucide-react";
 import type { WebhookEventResponse } from "@/bindings";
-import { ConfirmDialog, CopyableValue, DetailField, DetailsDialog, JsonTree } from "../kit";
+import { ConfirmDialog, CopyableField, DetailField, DetailsDialog, JsonTree } from "../kit";
 import { localDateTime } from "../webhook-endpoints/display";
 import { ResponseCodeBadge, StatusBadge } from "./columns";
 import { useWebhookEventActions } from "./data";
@@ -36,14 +36,7 @@ export function WebhookEventDetailsDialog({ isOpen, onOpenChange, webhookEvent }
       description="View detailed information about this webhook event."
       className="max-w-4xl"
     >
-      <DetailField label="Event ID">
-        <CopyableValue
-          value={webhookEvent.id}
-          label="Copy Event ID"
-          successText="Event ID copied to clipboard"
-          failureText="Failed to copy Event ID"
-        />
-      </DetailField>
+      <CopyableField label="Event ID" value={webhookEvent.id} />
       <div className="grid grid-cols-2 gap-4">
         <DetailField label="Event Type">
           <div className="text-sm font-medium">{webhookEvent.event}</div>
