@@ -134,6 +134,16 @@ export function hasMembers(value: unknown): value is Record<string, unknown> {
   return !!value && typeof value === "object" && !Array.isArray(value) && Object.keys(value).length > 0;
 }
 
+/** The record's metadata as a "Metadata" field; nothing at all when it has no members. */
+export function MetadataDetail({ value }: { value: unknown }) {
+  if (!hasMembers(value)) return null;
+  return (
+    <DetailField label="Metadata">
+      <JsonBlock value={value} />
+    </DetailField>
+  );
+}
+
 /** A JSON value written out with two-space indents on a muted panel, selectable, scrolling past 10rem. */
 export function JsonBlock({ value, className }: { value: unknown; className?: string }) {
   return (

@@ -11,6 +11,7 @@ export {
   DetailsDialog,
   hasMembers,
   JsonBlock,
+  MetadataDetail,
   type DetailsDialogProps,
 } from "./DetailsDialog";
 export { carriedMessage, errorViewText, pageMessage, UNEXPECTED_ERROR } from "./errors";

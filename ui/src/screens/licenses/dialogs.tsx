@@ -9,8 +9,7 @@ import {
   DetailField,
   DetailsDialog,
   FormDialog,
-  hasMembers,
-  JsonBlock,
+  MetadataDetail,
   pageMessage,
   TypedConfirmDialog,
   useDialogAction,
@@ -348,11 +347,7 @@ export function LicenseDetailsDialog({ isOpen, onOpenChange, license }: LicenseD
           </div>
         </DetailField>
       )}
-      {hasMembers(license.metadata) && (
-        <DetailField label="Metadata">
-          <JsonBlock value={license.metadata} />
-        </DetailField>
-      )}
+      <MetadataDetail value={license.metadata} />
     </DetailsDialog>
   );
 }

@@ -13,8 +13,7 @@ import {
   DetailField,
   DetailsDialog,
   FormDialog,
-  hasMembers,
-  JsonBlock,
+  MetadataDetail,
   pageMessage,
   TypedConfirmDialog,
   useDialogAction,
@@ -279,11 +278,7 @@ export function MachineDetailsDialog({ isOpen, onOpenChange, machine }: MachineD
           <div className="text-sm">{formatLocalDate(machine.updated)}</div>
         </DetailField>
       </div>
-      {hasMembers(machine.metadata) && (
-        <DetailField label="Metadata">
-          <JsonBlock value={machine.metadata} />
-        </DetailField>
-      )}
+      <MetadataDetail value={machine.metadata} />
     </DetailsDialog>
   );
 }

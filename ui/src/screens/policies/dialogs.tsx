@@ -12,8 +12,7 @@ import {
   DetailsDialog,
   FormDialog,
   formatDateTime,
-  hasMembers,
-  JsonBlock,
+  MetadataDetail,
   pageMessage,
   TypedConfirmDialog,
 } from "@/screens/kit";
@@ -377,11 +376,7 @@ export function PolicyDetailsDialog({ isOpen, onOpenChange, policy }: DialogProp
       <DetailField label="Advanced Settings" action={toggle}>
         {advanced && <AdvancedSettings policy={policy} />}
       </DetailField>
-      {hasMembers(policy.metadata) && (
-        <DetailField label="Metadata">
-          <JsonBlock value={policy.metadata} />
-        </DetailField>
-      )}
+      <MetadataDetail value={policy.metadata} />
       <div className="grid grid-cols-2 gap-4">
         <DetailField label="Created">
           <p className="text-sm">{formatDateTime(policy.created)}</p>

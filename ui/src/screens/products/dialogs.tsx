@@ -11,8 +11,7 @@ import {
   ExternalLink,
   FormDialog,
   formatDateTime,
-  hasMembers,
-  JsonBlock,
+  MetadataDetail,
   TypedConfirmDialog,
   useDialogAction,
 } from "@/screens/kit";
@@ -264,11 +263,7 @@ export function ProductDetailsDialog({
         )}
       </DetailField>
       <Permissions permissions={product.permissions ?? []} />
-      {hasMembers(product.metadata) && (
-        <DetailField label="Metadata">
-          <JsonBlock value={product.metadata} />
-        </DetailField>
-      )}
+      <MetadataDetail value={product.metadata} />
       <div className="grid grid-cols-2 gap-4">
         <DetailField label="Created">
           <p className="text-sm">{formatDateTime(product.created)}</p>

@@ -10,8 +10,7 @@ import {
   DetailField,
   DetailsDialog,
   FormDialog,
-  hasMembers,
-  JsonBlock,
+  MetadataDetail,
   useDialogAction,
 } from "@/screens/kit";
 import { UserRoleBadge, UserStatusBadge } from "./columns";
@@ -258,11 +257,7 @@ export function UserDetailsDialog({ isOpen, onOpenChange, user }: UserDialogProp
           <div className="text-sm">{formatLocalDate(user.updated)}</div>
         </DetailField>
       </div>
-      {hasMembers(user.metadata) && (
-        <DetailField label="Metadata">
-          <JsonBlock value={user.metadata} />
-        </DetailField>
-      )}
+      <MetadataDetail value={user.metadata} />
     </DetailsDialog>
   );
 }
