@@ -16,6 +16,15 @@ export interface OptionSelectProps {
   triggerClassName?: string;
 }
 
+/** The entries of a select, one per option, in order. */
+export function OptionItems({ options }: { options: readonly SelectOption[] }) {
+  return options.map((option) => (
+    <SelectItem key={option.value} value={option.value}>
+      {option.label}
+    </SelectItem>
+  ));
+}
+
 /** A form select over a fixed list of choices; the trigger is the form control, so the label and messages point at it. */
 export function OptionSelect({ value, onChange, options, placeholder, disabled, triggerClassName }: OptionSelectProps) {
   return (
@@ -26,11 +35,7 @@ export function OptionSelect({ value, onChange, options, placeholder, disabled, 
         </SelectTrigger>
       </FormControl>
       <SelectContent>
-        {options.map((option) => (
-          <SelectItem key={option.value} value={option.value}>
-            {option.label}
-          </SelectItem>
-        ))}
+        <OptionItems options={options} />
       </SelectContent>
     </Select>
   );

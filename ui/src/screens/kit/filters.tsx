@@ -5,6 +5,7 @@ import { Badge } from "@/kit/badge";
 import { Button } from "@/kit/button";
 import { cn } from "@/kit/cn";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/kit/select";
+import { OptionItems } from "./OptionSelect";
 
 export const ALL = "all";
 
@@ -50,11 +51,7 @@ export function FilterSelect({
       </SelectTrigger>
       <SelectContent>
         <SelectItem value={ALL}>{allLabel}</SelectItem>
-        {options.map((option) => (
-          <SelectItem key={option.value} value={option.value}>
-            {option.label}
-          </SelectItem>
-        ))}
+        <OptionItems options={options} />
       </SelectContent>
     </Select>
   );
