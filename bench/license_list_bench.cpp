@@ -12,6 +12,7 @@
 #include "api/rpc_transport.hpp"
 #include "app/app.hpp"
 #include "support/stand_in.hpp"
+#include "util/json_view.hpp"
 
 #include <condition_variable>
 #include <mutex>
@@ -144,8 +145,8 @@ void BM_DecodeHundredLicences(benchmark::State& state)
 {
     auto& f = fixture();
     for (auto _ : state) {
-        auto value = json::parse(f.document);
-        auto list = api::handlers::license::keygen_admin::decode_license_list(value);
+        auto document = util::JsonDocument::parse(f.document);
+        auto list = api::handlers::license::keygen_admin::decode_license_list(document.value().root());
         std::vector<api::handlers::license::LicenseResponse> out;
         for (auto& data : list.value())
             out.push_back(api::handlers::license::LicenseResponse::from(api::handlers::license::keygen_admin::to_record(std::move(data))));
@@ -158,8 +159,17 @@ void BM_ParseOnly(benchmark::State& state)
 {
     auto& f = fixture();
     for (auto _ : state)
+        benchmark::DoNotOptimize(util::JsonDocument::parse(f.document));
+}
+
+// The same parse into a tree, as every answer was read before.
+void BM_TreeParseOnly(benchmark::State& state)
+{
+    auto& f = fixture();
+    for (auto _ : state)
         benchmark::DoNotOptimize(json::parse(f.document));
 }
+BENCHMARK(BM_TreeParseOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Interleaved so that both round trips see the same machine conditions.
@@ -183,9 +193,9 @@ public:
         auto bare = medians_.find("BM_BareCurlGet");
         auto router = medians_.find("BM_ListThroughRouter");
         if (bare != medians_.end() && router != medians_.end() && bare->second > 0)
-            std::printf("\nlist_licenses through the router / bare GET (medians): %.3f (goal < 1.15)\n", router->second / bare->second);
+            std::printf("\nlist_licenses through the router / bare GET (medians): %.3f (goal < 1.5)\n", router->second / bare->second);
         if (auto decode = medians_.find("BM_DecodeHundredLicences"); decode != medians_.end())
-            std::printf("decode of 100 licences (median): %.3f ms (goal < 2 ms)\n", decode->second / 1000.0);
+            std::printf("decode of 100 licences (median): %.3f ms (goal < 0.3 ms)\n", decode->second / 1000.0);
     }
 
 private:

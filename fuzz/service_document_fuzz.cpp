@@ -12,13 +12,13 @@
 #include "api/handlers/user/documents.hpp"
 #include "api/handlers/webhook_endpoint/documents.hpp"
 #include "api/handlers/webhook_event/documents.hpp"
-#include "util/json_depth.hpp"
+#include "util/json_view.hpp"
 
 namespace {
 
 using namespace quorvel_lib::api::handlers;
 using quorvel_lib::records::write;
-using Json = nlohmann::json;
+using Json = quorvel_lib::util::JsonView;
 
 // Each record read, converted and written; the document read both as a list and as one.
 template<class ReadList, class ReadOne, class Convert>
@@ -43,9 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    Json document = quorvel_lib::util::parse_json_bounded(std::string_view(reinterpret_cast<char const*>(data) + 1, size - 1));
-    if (document.is_discarded())
+    auto parsed = quorvel_lib::util::JsonDocument::parse(std::string_view(reinterpret_cast<char const*>(data) + 1, size - 1));
+    if (!parsed)
         return 0;
+    Json document = parsed.value().root();
     switch (data[0] % 7) {
     case 0: {
         auto [list, one] = resources(&product::read_service_product);

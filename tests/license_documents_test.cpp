@@ -1,6 +1,7 @@
 // Reading the service's licence documents and writing LicenseResponse.
 #include <gtest/gtest.h>
 
+#include "support/service_json.hpp"
 #include "api/handlers/license/rest_client.hpp"
 #include "api/handlers/license/documents.hpp"
 #include "support/stand_in.hpp"
@@ -18,14 +19,14 @@ json single(json attributes, json relationships = nullptr)
 
 json response_of(json const& document)
 {
-    auto data = keygen_admin::decode_license(document);
+    auto data = keygen_admin::decode_license(quorvel_test::in_place(document));
     EXPECT_TRUE(data) << (data ? "" : data.error());
     return records::write(LicenseResponse::from(keygen_admin::to_record(std::move(data).value())));
 }
 
 std::string failure_of(json const& document)
 {
-    auto data = keygen_admin::decode_license(document);
+    auto data = keygen_admin::decode_license(quorvel_test::in_place(document));
     return data ? std::string("(read)") : data.error();
 }
 
@@ -110,7 +111,7 @@ TEST(LicenseDocuments, MalformedDocumentsFailWhole)
     null_relationships["data"]["relationships"] = nullptr;
     EXPECT_EQ(failure_of(null_relationships), "invalid type: null, expected struct LicenseRelationships");
 
-    auto list = keygen_admin::decode_license_list(two);
+    auto list = keygen_admin::decode_license_list(quorvel_test::in_place(two));
     ASSERT_FALSE(list);
     EXPECT_EQ(list.error(), "invalid type: floating point `3.0`, expected i32");
 }
@@ -130,12 +131,12 @@ TEST(LicenseDocuments, ArrayFormsAreRead)
 TEST(LicenseDocuments, ListKeepsTheServiceOrder)
 {
     json document = { { "data", json::array({ quorvel_test::license_resource("C"), quorvel_test::license_resource("A"), quorvel_test::license_resource("B") }) } };
-    auto list = keygen_admin::decode_license_list(document);
+    auto list = keygen_admin::decode_license_list(quorvel_test::in_place(document));
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 3u);
     EXPECT_EQ((*list)[0].id, "C");
     EXPECT_EQ((*list)[2].id, "B");
-    EXPECT_TRUE(keygen_admin::decode_license_list({ { "data", json::array() } })->empty());
+    EXPECT_TRUE(keygen_admin::decode_license_list(quorvel_test::in_place(nlohmann::json { { "data", json::array() } }))->empty());
 }
 
 TEST(LicenseUpdateRequest, DebugRenderingNamesMembersButNoValues)

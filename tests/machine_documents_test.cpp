@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/service_json.hpp"
 #include "api/handlers/machine/documents.hpp"
 
 using namespace quorvel_lib;
@@ -31,14 +32,14 @@ TEST(MachineDocument, ReadsAttributesAndRelatedIds)
         { "owner", { { "data", nullptr } } },
         { "group", { { "links", { { "related", "/x" } } } } },
     };
-    auto m = read_machine(machine_resource({ { "name", "box" }, { "cores", 0 }, { "metadata", json::object() }, { "heartbeatDuration", 600 }, { "unknownAttr", 1.5 } }, rel));
+    auto m = read_machine(quorvel_test::in_place(machine_resource({ { "name", "box" }, { "cores", 0 }, { "metadata", json::object() }, { "heartbeatDuration", 600 }, { "unknownAttr", 1.5 } }, rel)));
     ASSERT_TRUE(m) << m.error().text;
     EXPECT_EQ(m->id, "m1");
     EXPECT_EQ(m->fingerprint, "fp-1");
     EXPECT_EQ(m->name, "box");
     EXPECT_EQ(m->cores, 0);
     ASSERT_TRUE(m->metadata);
-    EXPECT_TRUE(m->metadata->value.empty());
+    EXPECT_TRUE(m->metadata->empty());
     EXPECT_EQ(m->heartbeat_duration, 600);
     EXPECT_EQ(m->heartbeat_status, "NOT_STARTED");
     EXPECT_EQ(records::format_rfc3339(m->created), "2025-06-01T12:00:00+00:00");
@@ -50,7 +51,7 @@ TEST(MachineDocument, ReadsAttributesAndRelatedIds)
 
 TEST(MachineDocument, MissingOrNullOptionalAttributesReadAsNone)
 {
-    auto m = read_machine(machine_resource({ { "name", nullptr } }));
+    auto m = read_machine(quorvel_test::in_place(machine_resource({ { "name", nullptr } })));
     ASSERT_TRUE(m);
     EXPECT_FALSE(m->name);
     EXPECT_FALSE(m->platform);
@@ -95,7 +96,7 @@ TEST(MachineDocument, UnreadableResourcesFailAsDecodingFailures)
         { "not an object", json::array() },
     };
     for (auto const& c : cases) {
-        auto m = read_machine(c.resource);
+        auto m = read_machine(quorvel_test::in_place(c.resource));
         ASSERT_FALSE(m) << c.label;
         EXPECT_EQ(m.error().kind, api::ServiceErrorKind::Json) << c.label;
         EXPECT_EQ(m.error().display().rfind("JSON error: ", 0), 0u) << c.label;
@@ -104,7 +105,7 @@ TEST(MachineDocument, UnreadableResourcesFailAsDecodingFailures)
 
 TEST(MachineDocument, DecodingFailureNamesTheMemberButNotItsValue)
 {
-    auto m = read_machine(machine_resource({ { "cores", "secret-value" } }));
+    auto m = read_machine(quorvel_test::in_place(machine_resource({ { "cores", "secret-value" } })));
     ASSERT_FALSE(m);
     EXPECT_NE(m.error().text.find("attributes.cores"), std::string::npos) << m.error().text;
     EXPECT_EQ(m.error().text.find("secret-value"), std::string::npos);
@@ -118,7 +119,7 @@ TEST(MachineDocument, ListKeepsTheServiceOrderAndFailsOnOneBadItem)
         r["id"] = id;
         doc["data"].push_back(r);
     }
-    auto list = read_machine_list_answer(doc);
+    auto list = read_machine_list_answer(quorvel_test::in_place(doc));
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 3u);
     EXPECT_EQ((*list)[0].id, "c");
@@ -126,10 +127,10 @@ TEST(MachineDocument, ListKeepsTheServiceOrderAndFailsOnOneBadItem)
     EXPECT_EQ((*list)[2].id, "b");
 
     doc["data"][1]["attributes"].erase("fingerprint");
-    EXPECT_FALSE(read_machine_list_answer(doc));
-    EXPECT_FALSE(read_machine_list_answer({ { "data", machine_resource() } }));
-    EXPECT_FALSE(read_machine_answer({ { "meta", {} } }));
-    EXPECT_FALSE(read_machine_answer(nullptr));
+    EXPECT_FALSE(read_machine_list_answer(quorvel_test::in_place(doc)));
+    EXPECT_FALSE(read_machine_list_answer(quorvel_test::in_place(nlohmann::json { { "data", machine_resource() } })));
+    EXPECT_FALSE(read_machine_answer(quorvel_test::in_place(nlohmann::json { { "meta", {} } })));
+    EXPECT_FALSE(read_machine_answer(quorvel_test::in_place(nlohmann::json(nullptr))));
 }
 
 TEST(MachineListQuery, NothingGivenMeansNoPairs)

@@ -1,6 +1,7 @@
 // The machine records as the page meets them: which inputs the procedures accept, and how a
 // machine is written back.
 
+#include "support/service_json.hpp"
 #include "machine_fixture.hpp"
 
 #include "api/handlers/license/machines.hpp"
@@ -130,7 +131,7 @@ TEST(MachineResponseRecord, DatesAreWrittenInUtcWithTheShortestExactFraction)
         { "2025-06-01T12:00:00.1Z", "2025-06-01T12:00:00.100+00:00" },
     };
     for (auto const& c : cases) {
-        auto record = machine::read_machine(machine_resource("m1", { { "created", c.service }, { "updated", c.service } }));
+        auto record = machine::read_machine(quorvel_test::in_place(machine_resource("m1", { { "created", c.service }, { "updated", c.service } })));
         ASSERT_TRUE(record) << c.service;
         auto written = records::write(machine::MachineResponse::from(std::move(record).value()));
         EXPECT_EQ(written["created"], c.written) << c.service;
@@ -143,7 +144,7 @@ TEST(MachineResponseRecord, EveryMemberIsWrittenAndNoRelationship)
     json relationships = license_relationship("L1");
     relationships["product"] = { { "data", { { "type", "products" }, { "id", "P1" } } } };
     relationships["owner"] = { { "data", { { "type", "users" }, { "id", "U1" } } } };
-    auto record = machine::read_machine(machine_resource("m1", { { "metadata", json::object() } }, relationships));
+    auto record = machine::read_machine(quorvel_test::in_place(machine_resource("m1", { { "metadata", json::object() } }, relationships)));
     ASSERT_TRUE(record);
     auto written = records::write(machine::MachineResponse::from(std::move(record).value()));
     std::vector<std::string> names;

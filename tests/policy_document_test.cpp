@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/service_json.hpp"
 #include "api/handlers/policy/documents.hpp"
 #include "api/handlers/common/resource_reader.hpp"
 
@@ -39,7 +40,7 @@ Json policy(Json changes, Json relationships = nullptr, char const* id = "pol1")
 
 Result<Json, ServiceError> read_json(Json const& resource)
 {
-    auto p = read_service_policy(resource);
+    auto p = read_service_policy(quorvel_test::in_place(resource));
     if (!p)
         return std::move(p).release_error();
     return records::write(to_response(std::move(p).value()));
@@ -146,7 +147,7 @@ TEST(PolicyDocument, UnknownTextsKeepTheListWholeButAWrongKindFailsIt)
         policy({ { "overageStrategy", "ALLOW_1_5X_OVERAGE" } }, nullptr, "a"),
         policy({ { "transferStrategy", "RESET_EXPIRY" }, { "machineMatchingStrategy", "MATCH_EXACTLY_THREE" } }, nullptr, "b"),
     } } };
-    auto read = handlers::read_document_list(list, read_service_policy);
+    auto read = handlers::read_document_list(quorvel_test::in_place(list), read_service_policy);
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 2u);
     auto second = to_response((*read)[1]);
@@ -155,5 +156,5 @@ TEST(PolicyDocument, UnknownTextsKeepTheListWholeButAWrongKindFailsIt)
     EXPECT_EQ(second.machine_matching_strategy, "MATCH_EXACTLY_THREE");
 
     list["data"].push_back(policy({ { "expirationStrategy", 3 } }, nullptr, "c"));
-    EXPECT_FALSE(handlers::read_document_list(list, read_service_policy));
+    EXPECT_FALSE(handlers::read_document_list(quorvel_test::in_place(list), read_service_policy));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/service_json.hpp"
 #include "api/handlers/product/documents.hpp"
 #include "api/handlers/common/resource_reader.hpp"
 
@@ -23,7 +24,7 @@ Json product(Json attributes, Json id = "p1")
 
 Result<Json, ServiceError> read_json(Json const& resource)
 {
-    auto p = read_service_product(resource);
+    auto p = read_service_product(quorvel_test::in_place(resource));
     if (!p)
         return std::move(p).release_error();
     return records::write(to_response(std::move(p).value()));
@@ -84,24 +85,24 @@ TEST(ProductDocument, WrongKindsAndMissingRequiredAttributesFailTheResource)
         EXPECT_EQ(j.error().kind, ServiceErrorKind::Json);
         EXPECT_EQ(to_rpc_error(j.error(), "Failed to fetch products").numeric_code(), 500);
     }
-    EXPECT_FALSE(read_service_product(Json { { "type", "products" }, { "attributes", { { "name", "n" } } } }));
-    EXPECT_FALSE(read_service_product(product(Json::object(), nullptr)));
+    EXPECT_FALSE(read_service_product(quorvel_test::in_place(Json { { "type", "products" }, { "attributes", { { "name", "n" } } } })));
+    EXPECT_FALSE(read_service_product(quorvel_test::in_place(product(Json::object(), nullptr))));
 }
 
 TEST(ProductDocument, OneBadProductFailsTheWholeList)
 {
     Json good = product(Json::object());
     Json list = { { "data", { good, product({ { "platforms", { "Windows" } } }, "p2") } } };
-    auto read = handlers::read_document_list(list, read_service_product);
+    auto read = handlers::read_document_list(quorvel_test::in_place(list), read_service_product);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->size(), 2u);
 
     list["data"].push_back(product({ { "platforms", { 1 } } }, "p3"));
-    auto bad = handlers::read_document_list(list, read_service_product);
+    auto bad = handlers::read_document_list(quorvel_test::in_place(list), read_service_product);
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().kind, ServiceErrorKind::Json);
 
-    EXPECT_FALSE(handlers::read_document_list(Json { { "data", good } }, read_service_product));
-    EXPECT_FALSE(handlers::read_document_one(Json { { "data", { good } } }, read_service_product));
-    EXPECT_FALSE(handlers::read_document_one(Json(nullptr), read_service_product));
+    EXPECT_FALSE(handlers::read_document_list(quorvel_test::in_place(Json { { "data", good } }), read_service_product));
+    EXPECT_FALSE(handlers::read_document_one(quorvel_test::in_place(Json { { "data", { good } } }), read_service_product));
+    EXPECT_FALSE(handlers::read_document_one(quorvel_test::in_place(Json(nullptr)), read_service_product));
 }

@@ -62,7 +62,7 @@ TEST(ProductRecords, CreateInputKeepsTextsAsSent)
     EXPECT_EQ(dto->distribution_strategy, "whatever");
     EXPECT_EQ(dto->platforms, (std::vector<std::string> { "x", "MACOS" }));
     EXPECT_FALSE(dto->url);
-    EXPECT_EQ(dto->metadata->value, Json::parse(R"({"n":[1,{"a":null}]})"));
+    EXPECT_EQ(dto->metadata->tree(), Json::parse(R"({"n":[1,{"a":null}]})"));
 }
 
 TEST(ProductRecords, UpdateInputIsAnIdAndARecord)

@@ -96,7 +96,7 @@ TEST(RecordReading, MetadataIsKeptUnchanged)
     auto meta = Json::parse(R"({"a":1.5,"b":[null,{"c":"d"}],"e":true})");
     auto j = Json::parse(R"({"name":"a","count":1,"limit":2,"tags":[]})");
     j["metadata"] = meta;
-    EXPECT_EQ(read<Limits>(j)->metadata->value, meta);
+    EXPECT_EQ(read<Limits>(j)->metadata->tree(), meta);
 }
 
 TEST(RecordReading, FailurePathNamesTheMember)

@@ -83,7 +83,7 @@ TEST(ServiceClient, SuccessfulAnswersAreReadAsOneDocument)
     service.enqueue(Answer::empty(204));
     auto no_content = client.post({ "webhook-events", "E", "actions", "retry" });
     ASSERT_TRUE(no_content);
-    EXPECT_TRUE(no_content->is_null());
+    EXPECT_TRUE(no_content->root().is_null());
 
     service.enqueue(Answer::text(200, "<html></html>"));
     EXPECT_EQ(client.get({ "products" }).error().kind, ServiceErrorKind::Json);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/service_json.hpp"
 #include "api/handlers/user/documents.hpp"
 
 using namespace quorvel_lib;
@@ -157,7 +158,7 @@ TEST(ListUsersInput, NullIsNoRecordWhileEmptyObjectIsOne)
 
 TEST(ServiceUserReading, ValuesAreConvertedAndTextsKeptUnchanged)
 {
-    auto user = read_service_user(resource({ { "status", "BANNED" }, { "role", "sales-agent" } }));
+    auto user = read_service_user(quorvel_test::in_place(resource({ { "status", "BANNED" }, { "role", "sales-agent" } })));
     ASSERT_TRUE(user) << user.error().text;
     auto written = records::write(to_user_response(std::move(user.value())));
     EXPECT_EQ(written, Json::parse(R"({"id":"u-1","email":"ann@example.com","first_name":"Ann","last_name":"Lee",
@@ -170,22 +171,22 @@ TEST(ServiceUserReading, UnsetOptionalsAreNullAndEmptyOnesStayEmpty)
     auto absent = resource();
     for (char const* name : { "firstName", "permissions", "metadata", "lastSeenAt" })
         absent["attributes"].erase(name);
-    auto r = to_user_response(read_service_user(absent).value());
+    auto r = to_user_response(read_service_user(quorvel_test::in_place(absent)).value());
     EXPECT_EQ(r.first_name, std::nullopt);
     EXPECT_EQ(r.permissions, std::nullopt);
     EXPECT_EQ(r.metadata, std::nullopt);
 
-    auto null_name = to_user_response(read_service_user(resource({ { "firstName", nullptr }, { "status", "INACTIVE" } })).value());
+    auto null_name = to_user_response(read_service_user(quorvel_test::in_place(resource({ { "firstName", nullptr }, { "status", "INACTIVE" } }))).value());
     EXPECT_EQ(null_name.first_name, std::nullopt);
     EXPECT_EQ(null_name.status, "inactive");
 
     auto given = resource();
     given["attributes"]["permissions"] = Json::array();
     given["attributes"]["metadata"] = Json::object();
-    auto g = to_user_response(read_service_user(given).value());
+    auto g = to_user_response(read_service_user(quorvel_test::in_place(given)).value());
     EXPECT_EQ(g.permissions, std::vector<std::string> {});
     ASSERT_TRUE(g.metadata);
-    EXPECT_EQ(g.metadata->value, Json::object());
+    EXPECT_EQ(g.metadata->tree(), Json::object());
 }
 
 // Values no table knows come through as the service wrote them; faults of JSON kind still
@@ -212,7 +213,7 @@ TEST(ServiceUserReading, UnknownValuesAreCarriedAndWrongKindsFail)
         { "last_seen_number", { { "lastSeenAt", 5 } }, std::nullopt },
     };
     for (auto const& c : cases) {
-        auto user = read_service_user(resource(c.patch));
+        auto user = read_service_user(quorvel_test::in_place(resource(c.patch)));
         if (!c.status_and_role) {
             ASSERT_FALSE(user) << c.label;
             EXPECT_EQ(user.error().kind, api::ServiceErrorKind::Json) << c.label;
@@ -236,7 +237,7 @@ TEST(ServiceUserReading, ResourceShapeFaultsFail)
     auto no_attributes = resource();
     no_attributes.erase("attributes");
     for (auto const& r : { no_id, numeric_id, attributes_as_text, no_attributes, Json::array(), Json("x") })
-        EXPECT_FALSE(read_service_user(r)) << r.dump();
+        EXPECT_FALSE(read_service_user(quorvel_test::in_place(r))) << r.dump();
 }
 
 TEST(UserRecordTypes, DescribeMembersInOrderWithNullables)

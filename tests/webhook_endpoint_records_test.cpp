@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/service_json.hpp"
 #include "api/handlers/webhook_endpoint/documents.hpp"
 
 using namespace quorvel_lib;
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndpointInputs,
 
 TEST(ServiceWebhookEndpointReading, DatesGoToUtcAndTheRestIsCarried)
 {
-    auto endpoint = read_service_webhook_endpoint(resource());
+    auto endpoint = read_service_webhook_endpoint(quorvel_test::in_place(resource()));
     ASSERT_TRUE(endpoint) << endpoint.error().text;
     EXPECT_EQ(records::write(to_webhook_endpoint_response(std::move(endpoint.value()))),
         Json::parse(R"({"id":"we-1","url":"https://hooks.example.com/k","subscriptions":["*","policy.created"],
@@ -143,13 +144,13 @@ TEST(ServiceWebhookEndpointReading, AbsentPartsGiveEmptyOrNull)
     r["attributes"].erase("subscriptions");
     r["relationships"].erase("environment");
     r["relationships"]["account"]["data"] = nullptr;
-    auto response = to_webhook_endpoint_response(read_service_webhook_endpoint(r).value());
+    auto response = to_webhook_endpoint_response(read_service_webhook_endpoint(quorvel_test::in_place(r)).value());
     EXPECT_EQ(response.subscriptions, std::vector<std::string> {});
     EXPECT_EQ(response.account_id, std::nullopt);
     EXPECT_EQ(response.environment_id, std::nullopt);
 
     r.erase("relationships");
-    EXPECT_TRUE(read_service_webhook_endpoint(r));
+    EXPECT_TRUE(read_service_webhook_endpoint(quorvel_test::in_place(r)));
 }
 
 TEST(ServiceWebhookEndpointReading, UnknownAlgorithmIsCarriedAndWrongKindsFail)
@@ -171,7 +172,7 @@ TEST(ServiceWebhookEndpointReading, UnknownAlgorithmIsCarriedAndWrongKindsFail)
         { "subscriptions_text", { { "subscriptions", "*" } }, std::nullopt },
     };
     for (auto const& c : cases) {
-        auto endpoint = read_service_webhook_endpoint(resource(c.patch));
+        auto endpoint = read_service_webhook_endpoint(quorvel_test::in_place(resource(c.patch)));
         if (!c.algorithm) {
             EXPECT_FALSE(endpoint) << c.label;
             continue;
@@ -181,10 +182,10 @@ TEST(ServiceWebhookEndpointReading, UnknownAlgorithmIsCarriedAndWrongKindsFail)
     }
     auto linkage_as_text = resource();
     linkage_as_text["relationships"]["account"]["data"] = "acc";
-    EXPECT_FALSE(read_service_webhook_endpoint(linkage_as_text));
+    EXPECT_FALSE(read_service_webhook_endpoint(quorvel_test::in_place(linkage_as_text)));
     auto numeric_linkage_id = resource();
     numeric_linkage_id["relationships"]["environment"]["data"]["id"] = 3;
-    EXPECT_FALSE(read_service_webhook_endpoint(numeric_linkage_id));
+    EXPECT_FALSE(read_service_webhook_endpoint(quorvel_test::in_place(numeric_linkage_id)));
 }
 
 TEST(WebhookEndpointRecordTypes, DescribeMembersInOrderWithNullables)

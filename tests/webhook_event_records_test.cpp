@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/service_json.hpp"
 #include "api/handlers/webhook_event/documents.hpp"
 
 using namespace quorvel_lib;
@@ -22,7 +23,7 @@ Json resource()
 
 TEST(ServiceWebhookEventReading, ConvertsStatusAndDatesAndKeepsThePayload)
 {
-    auto event = read_service_webhook_event(resource());
+    auto event = read_service_webhook_event(quorvel_test::in_place(resource()));
     ASSERT_TRUE(event) << event.error().text;
     EXPECT_EQ(records::write(to_webhook_event_response(std::move(event.value()))),
         Json::parse(R"({"id":"ev-1","endpoint":"https://hooks.example.com/k","payload":"{\"data\":{\"id\":\"l-1\"}}",
@@ -35,13 +36,13 @@ TEST(ServiceWebhookEventReading, PayloadPassesThroughWhateverItsKind)
     for (auto payload : { Json(nullptr), Json::parse(R"({"b":[1,2.5,null],"a":{}})"), Json("text"), Json(3) }) {
         auto r = resource();
         r["attributes"]["payload"] = payload;
-        auto event = read_service_webhook_event(r);
+        auto event = read_service_webhook_event(quorvel_test::in_place(r));
         ASSERT_TRUE(event) << payload.dump();
         EXPECT_EQ(records::write(to_webhook_event_response(std::move(event.value())))["payload"], payload);
     }
     auto missing = resource();
     missing["attributes"].erase("payload");
-    EXPECT_FALSE(read_service_webhook_event(missing));
+    EXPECT_FALSE(read_service_webhook_event(quorvel_test::in_place(missing)));
 }
 
 TEST(ServiceWebhookEventReading, StatusTableAndUnknownTexts)
@@ -54,7 +55,7 @@ TEST(ServiceWebhookEventReading, StatusTableAndUnknownTexts)
     for (auto [service, page] : cases) {
         auto r = resource();
         r["attributes"]["status"] = service;
-        auto event = read_service_webhook_event(r);
+        auto event = read_service_webhook_event(quorvel_test::in_place(r));
         ASSERT_TRUE(event) << service;
         EXPECT_EQ(to_webhook_event_response(std::move(event.value())).status, page);
     }
@@ -71,7 +72,7 @@ TEST(ServiceWebhookEventReading, OptionalPartsAbsentOrNullGiveNull)
     nulls["attributes"]["lastResponseBody"] = nullptr;
     nulls["relationships"]["account"]["data"] = nullptr;
     for (auto const& r : { absent, nulls }) {
-        auto response = to_webhook_event_response(read_service_webhook_event(r).value());
+        auto response = to_webhook_event_response(read_service_webhook_event(quorvel_test::in_place(r)).value());
         EXPECT_EQ(response.last_response_code, std::nullopt);
         EXPECT_EQ(response.last_response_body, std::nullopt);
         EXPECT_EQ(response.account_id, std::nullopt);
@@ -103,7 +104,7 @@ TEST(ServiceWebhookEventReading, WrongKindsAndMissingPartsFail)
     for (auto const& c : cases) {
         auto r = resource();
         c.spoil(r);
-        auto event = read_service_webhook_event(r);
+        auto event = read_service_webhook_event(quorvel_test::in_place(r));
         ASSERT_FALSE(event) << c.label;
         EXPECT_EQ(event.error().kind, api::ServiceErrorKind::Json) << c.label;
     }

@@ -6,17 +6,18 @@ namespace quorvel_lib::client::jsonapi {
 
 std::string unexpected(Json const& v)
 {
-    switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.dump());
-    case Json::value_t::number_float: return fmt::format("floating point `{}`", v.dump());
-    case Json::value_t::string: return fmt::format("string {}", v.dump(-1, ' ', false, Json::error_handler_t::replace));
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "unknown";
+    switch (v.kind()) {
+    case Json::Kind::Null: return "null";
+    case Json::Kind::Boolean: return fmt::format("boolean `{}`", v.boolean());
+    case Json::Kind::Integer: return fmt::format("integer `{}`", v.integer());
+    case Json::Kind::Unsigned: return fmt::format("integer `{}`", v.unsigned_integer());
+    case Json::Kind::Float: return fmt::format("floating point `{}`", nlohmann::json(v.number()).dump());
+    case Json::Kind::String:
+        return fmt::format("string {}", nlohmann::json(std::string(v.string())).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    case Json::Kind::Array: return "sequence";
+    case Json::Kind::Object: return "map";
     }
+    return "unknown";
 }
 
 Message invalid_type(Json const& found, std::string_view expected) { return fmt::format("invalid type: {}, expected {}", unexpected(found), expected); }
@@ -27,27 +28,33 @@ Message missing(std::string_view name) { return fmt::format("missing field `{}`"
 
 }
 
-Result<Fields, Message> Fields::open(Json const& value, std::string_view struct_name, std::span<std::string_view const> names, size_t min_len)
+std::optional<Message> Fields::open(Json const& value, std::string_view struct_name, std::span<std::string_view const> names, size_t min_len)
 {
-    std::string expected = fmt::format("struct {}", struct_name);
+    present_ = 0;
     if (value.is_array()) {
-        if (value.size() < min_len || value.size() > names.size())
-            return refuse(fmt::format("invalid length {}, expected {} with {} elements", value.size(), expected, names.size()));
-    } else if (!value.is_object()) {
-        return refuse(invalid_type(value, expected));
+        size_t size = value.size();
+        if (size < min_len || size > names.size())
+            return fmt::format("invalid length {}, expected struct {} with {} elements", size, struct_name, names.size());
+        size_t index = 0;
+        value.each_element([&](Json const& element) {
+            put(index++, element);
+            return true;
+        });
+    } else if (value.is_object()) {
+        // A repeated member: the last one counts.
+        value.each_member([&](std::string_view key, Json const& member) {
+            for (size_t i = 0; i < names.size(); ++i) {
+                if (names[i] == key) {
+                    put(i, member);
+                    break;
+                }
+            }
+            return true;
+        });
+    } else {
+        return invalid_type(value, fmt::format("struct {}", struct_name));
     }
-    Fields f;
-    f.value_ = &value;
-    f.names_ = names;
-    return f;
-}
-
-Json const* Fields::get(size_t index) const
-{
-    if (value_->is_array())
-        return index < value_->size() ? &(*value_)[index] : nullptr;
-    auto it = value_->find(names_[index]);
-    return it == value_->end() ? nullptr : &*it;
+    return std::nullopt;
 }
 
 std::optional<Message> Field<std::string>::read(Json const* v, std::string_view name, std::string& out)
@@ -56,7 +63,7 @@ std::optional<Message> Field<std::string>::read(Json const* v, std::string_view 
         return missing(name);
     if (!v->is_string())
         return invalid_type(*v, "a string");
-    out = v->get_ref<std::string const&>();
+    out = v->string();
     return std::nullopt;
 }
 
@@ -66,7 +73,7 @@ std::optional<Message> Field<std::optional<std::string>>::read(Json const* v, st
         return std::nullopt;
     if (!v->is_string())
         return invalid_type(*v, "a string");
-    out = v->get_ref<std::string const&>();
+    out = std::string(v->string());
     return std::nullopt;
 }
 
@@ -74,15 +81,10 @@ std::optional<Message> Field<std::optional<std::int32_t>>::read(Json const* v, s
 {
     if (!v || v->is_null())
         return std::nullopt;
-    if (v->is_number_unsigned()) {
-        auto n = v->get<std::uint64_t>();
-        if (n > static_cast<std::uint64_t>(INT32_MAX))
-            return fmt::format("invalid value: integer `{}`, expected i32", n);
-        out = static_cast<std::int32_t>(n);
-        return std::nullopt;
-    }
-    if (v->is_number_integer()) {
-        auto n = v->get<std::int64_t>();
+    if (v->kind() == Json::Kind::Unsigned)
+        return fmt::format("invalid value: integer `{}`, expected i32", v->unsigned_integer());
+    if (v->kind() == Json::Kind::Integer) {
+        auto n = v->integer();
         if (n < INT32_MIN || n > INT32_MAX)
             return fmt::format("invalid value: integer `{}`, expected i32", n);
         out = static_cast<std::int32_t>(n);
@@ -97,7 +99,7 @@ std::optional<Message> Field<std::optional<bool>>::read(Json const* v, std::stri
         return std::nullopt;
     if (!v->is_boolean())
         return invalid_type(*v, "a boolean");
-    out = v->get<bool>();
+    out = v->boolean();
     return std::nullopt;
 }
 
@@ -109,11 +111,17 @@ std::optional<Message> Field<std::optional<std::vector<std::string>>>::read(Json
         return invalid_type(*v, "a sequence");
     std::vector<std::string> items;
     items.reserve(v->size());
-    for (auto const& item : *v) {
-        if (!item.is_string())
-            return invalid_type(item, "a string");
-        items.push_back(item.get_ref<std::string const&>());
-    }
+    std::optional<Message> failure;
+    v->each_element([&](Json const& item) {
+        if (!item.is_string()) {
+            failure = invalid_type(item, "a string");
+            return false;
+        }
+        items.emplace_back(item.string());
+        return true;
+    });
+    if (failure)
+        return failure;
     out = std::move(items);
     return std::nullopt;
 }
@@ -124,7 +132,7 @@ std::optional<Message> Field<std::optional<records::DateTime>>::read(Json const*
         return std::nullopt;
     if (!v->is_string())
         return invalid_type(*v, "a formatted date and time string");
-    auto parsed = records::parse_rfc3339(v->get_ref<std::string const&>());
+    auto parsed = records::parse_rfc3339(v->string());
     if (!parsed)
         return Message("input is not an RFC 3339 date and time");
     out = *parsed;
@@ -147,18 +155,18 @@ std::optional<Message> Field<RequiredDateTime>::read(Json const* v, std::string_
 std::optional<Message> Field<records::JsonObject>::read(Json const* v, std::string_view, records::JsonObject& out)
 {
     if (!v) {
-        out.value = Json::object();
+        out = records::JsonObject();
         return std::nullopt;
     }
     if (!v->is_object())
         return invalid_type(*v, "a map");
-    out.value = *v;
+    out = records::JsonObject::from_text(v->text());
     return std::nullopt;
 }
 
-std::optional<Message> Field<Json>::read(Json const* v, std::string_view, Json& out)
+std::optional<Message> Field<nlohmann::json>::read(Json const* v, std::string_view, nlohmann::json& out)
 {
-    out = v ? *v : Json(nullptr);
+    out = v ? v->tree() : nlohmann::json(nullptr);
     return std::nullopt;
 }
 
@@ -171,11 +179,15 @@ constexpr std::array<std::string_view, 4> resource_names { "id", "type", "attrib
 // {"data": {"id": ...}}: the id, or none when the relationship or its data is missing or null.
 Result<std::optional<std::string>, Message> read_relationship(Json const& value)
 {
-    Fields rel = TRY(Fields::open(value, "RelationshipData", data_names, 0));
+    Fields rel;
+    if (auto failure = rel.open(value, "RelationshipData", data_names, 0))
+        return refuse(std::move(*failure));
     Json const* data = rel.get(0);
     if (!data || data->is_null())
         return std::optional<std::string> {};
-    Fields id_fields = TRY(Fields::open(*data, "RelationshipId", id_names, 1));
+    Fields id_fields;
+    if (auto failure = id_fields.open(*data, "RelationshipId", id_names, 1))
+        return refuse(std::move(*failure));
     std::string id;
     if (auto failure = Field<std::string>::read(id_fields.get(0), "id", id))
         return refuse(std::move(*failure));
@@ -184,44 +196,61 @@ Result<std::optional<std::string>, Message> read_relationship(Json const& value)
 
 }
 
-Result<std::vector<std::optional<std::string>>, Message> read_relationships(Json const& value, std::string_view struct_name, std::span<std::string_view const> names)
+std::optional<Message> read_relationships(Json const& value, std::string_view struct_name, std::span<std::string_view const> names,
+    std::span<std::optional<std::string>> out)
 {
-    Fields fields = TRY(Fields::open(value, struct_name, names, 0));
-    std::vector<std::optional<std::string>> out(names.size());
+    Fields fields;
+    if (auto failure = fields.open(value, struct_name, names, 0))
+        return failure;
     for (size_t i = 0; i < names.size(); ++i) {
         Json const* rel = fields.get(i);
-        if (rel && !rel->is_null())
-            out[i] = TRY(read_relationship(*rel));
+        if (!rel || rel->is_null())
+            continue;
+        auto id = read_relationship(*rel);
+        if (!id)
+            return std::move(id).error();
+        out[i] = std::move(id).value();
     }
-    return out;
+    return std::nullopt;
 }
 
-Result<RawResource, Message> read_raw_resource(Json const& value, std::string_view struct_name, std::string_view relationships_struct, std::span<std::string_view const> relationships)
+Result<RawResource, Message> read_raw_resource(Json const& value, std::string_view struct_name, std::string_view relationships_struct,
+    std::span<std::string_view const> relationships, std::span<std::optional<std::string>> related)
 {
-    Fields fields = TRY(Fields::open(value, struct_name, resource_names, 3));
+    Fields fields;
+    if (auto failure = fields.open(value, struct_name, resource_names, 3))
+        return refuse(std::move(*failure));
     RawResource out;
     if (auto failure = Field<std::string>::read(fields.get(0), "id", out.id))
         return refuse(std::move(*failure));
     std::string type;
     if (auto failure = Field<std::string>::read(fields.get(1), "type", type))
         return refuse(std::move(*failure));
-    out.attributes = fields.get(2);
-    if (!out.attributes)
+    Json const* attributes = fields.get(2);
+    if (!attributes)
         return refuse(missing("attributes"));
+    out.attributes = *attributes;
     if (Json const* rel = fields.get(3))
-        out.related = TRY(read_relationships(*rel, relationships_struct, relationships));
-    else
-        out.related.resize(relationships.size());
+        if (auto failure = read_relationships(*rel, relationships_struct, relationships, related))
+            return refuse(std::move(*failure));
     return out;
 }
 
-Result<Json const*, Message> envelope_data(Json const& document, std::string_view envelope_struct)
+Message concealed_failure(std::string_view attribute, Json const* value)
 {
-    Fields fields = TRY(Fields::open(document, envelope_struct, data_names, 1));
+    char const* what = !value ? "required member is missing" : value->is_null() ? "required member is null" : "value of the wrong kind";
+    return fmt::format("at attributes.{}: {}", attribute, what);
+}
+
+Result<Json, Message> envelope_data(Json const& document, std::string_view envelope_struct)
+{
+    Fields fields;
+    if (auto failure = fields.open(document, envelope_struct, data_names, 1))
+        return refuse(std::move(*failure));
     Json const* data = fields.get(0);
     if (!data)
         return refuse(missing("data"));
-    return data;
+    return *data;
 }
 
 } // namespace quorvel_lib::client::jsonapi

@@ -10,6 +10,7 @@
 // "invalid length 2, expected struct X with 3 elements".
 
 #include <array>
+#include <new>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,15 +19,15 @@
 #include <tuple>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "records/datetime.hpp"
 #include "records/record.hpp"
+#include "util/json_view.hpp"
 #include "util/result.hpp"
 
 namespace quorvel_lib::client::jsonapi {
 
-using Json = nlohmann::json;
+// Documents are read in place from the parsed answer; see util/json_view.hpp.
+using Json = util::JsonView;
 using Message = std::string;
 
 inline Failure<Message> refuse(Message m) { return { std::move(m) }; }
@@ -37,15 +38,32 @@ std::string unexpected(Json const&);
 Message invalid_type(Json const& found, std::string_view expected);
 
 // One struct in its object or array form. An array must hold min_len..names.size() elements.
+// The value is walked once when opened; members not among the names are skipped. Opened in
+// place, as it is read for every resource of every answer.
 class Fields {
 public:
-    static Result<Fields, Message> open(Json const& value, std::string_view struct_name, std::span<std::string_view const> names, size_t min_len);
+    static constexpr size_t max_names = 32;
+
+    Fields() = default;
+    Fields(Fields const&) = delete;
+    Fields& operator=(Fields const&) = delete;
+
+    // Why the value cannot be this struct, or nothing.
+    std::optional<Message> open(Json const& value, std::string_view struct_name, std::span<std::string_view const> names, size_t min_len);
     // The member at `index` of the names; null when it is missing (an absent array element too).
-    Json const* get(size_t index) const;
+    Json const* get(size_t index) const { return (present_ >> index) & 1u ? slot(index) : nullptr; }
 
 private:
-    Json const* value_ = nullptr;
-    std::span<std::string_view const> names_;
+    void put(size_t index, Json const& value)
+    {
+        new (found_ + index * sizeof(Json)) Json(value);
+        present_ |= std::uint32_t(1) << index;
+    }
+    Json const* slot(size_t index) const { return std::launder(reinterpret_cast<Json const*>(found_ + index * sizeof(Json))); }
+
+    // Filled only where `present_` says so; left unset otherwise.
+    alignas(Json) unsigned char found_[max_names * sizeof(Json)];
+    std::uint32_t present_ = 0;
 };
 
 // --- attribute value readers: a missing member is passed as nullptr ----------------------
@@ -85,15 +103,15 @@ template<>
 struct Field<RequiredDateTime> {
     static std::optional<Message> read(Json const* v, std::string_view name, RequiredDateTime& out);
 };
-// Metadata: missing is the empty object, null fails.
+// Metadata: missing is the empty object, null fails; kept as its compact text.
 template<>
 struct Field<records::JsonObject> {
     static std::optional<Message> read(Json const* v, std::string_view name, records::JsonObject& out);
 };
 // Any JSON value, kept as it is (missing is null).
 template<>
-struct Field<Json> {
-    static std::optional<Message> read(Json const* v, std::string_view name, Json& out);
+struct Field<nlohmann::json> {
+    static std::optional<Message> read(Json const* v, std::string_view name, nlohmann::json& out);
 };
 
 // --- resources ---------------------------------------------------------------------------
@@ -107,19 +125,24 @@ struct Resource {
     std::array<std::optional<std::string>, K::relationships.size()> related {};
 };
 
-// The ids of a relationships object, given its member names.
-Result<std::vector<std::optional<std::string>>, Message> read_relationships(Json const& value, std::string_view struct_name, std::span<std::string_view const> names);
+// The ids of a relationships object, given its member names, into `out` (one per name).
+std::optional<Message> read_relationships(Json const& value, std::string_view struct_name, std::span<std::string_view const> names,
+    std::span<std::optional<std::string>> out);
 
-// The id, type and raw attributes of a resource; relationships read by name.
+// The id, type and raw attributes of a resource; the ids of its relationships, read by name,
+// into `related` (one per name).
 struct RawResource {
     std::string id;
-    Json const* attributes = nullptr;
-    std::vector<std::optional<std::string>> related;
+    Json attributes;
 };
-Result<RawResource, Message> read_raw_resource(Json const& value, std::string_view struct_name, std::string_view relationships_struct, std::span<std::string_view const> relationships);
+Result<RawResource, Message> read_raw_resource(Json const& value, std::string_view struct_name, std::string_view relationships_struct,
+    std::span<std::string_view const> relationships, std::span<std::optional<std::string>> related);
+
+// "at attributes.<name>: " and what was wrong, without the value.
+Message concealed_failure(std::string_view attribute, Json const* value);
 
 // The "data" member of an envelope (object or one-element array).
-Result<Json const*, Message> envelope_data(Json const& document, std::string_view envelope_struct);
+Result<Json, Message> envelope_data(Json const& document, std::string_view envelope_struct);
 
 template<class K>
 struct Kind {
@@ -133,7 +156,10 @@ struct Kind {
     static Result<typename K::Attributes, Message> read_attributes(Json const& value)
     {
         static constexpr auto names = attribute_names();
-        Fields fields = TRY(Fields::open(value, K::attributes_struct, names, K::attributes_min));
+        static_assert(names.size() <= Fields::max_names);
+        Fields fields;
+        if (auto failure = fields.open(value, K::attributes_struct, names, K::attributes_min))
+            return refuse(std::move(*failure));
         typename K::Attributes out {};
         std::optional<Message> failure;
         size_t index = 0;
@@ -147,32 +173,40 @@ struct Kind {
 
     static Result<Resource<K>, Message> read_resource(Json const& value)
     {
-        RawResource raw = TRY(read_raw_resource(value, K::data_struct, K::relationships_struct, K::relationships));
         Resource<K> out;
+        RawResource raw = TRY(read_raw_resource(value, K::data_struct, K::relationships_struct, K::relationships, out.related));
         out.id = std::move(raw.id);
-        out.attributes = TRY(read_attributes(*raw.attributes));
-        for (size_t i = 0; i < out.related.size(); ++i)
-            out.related[i] = std::move(raw.related[i]);
+        out.attributes = TRY(read_attributes(raw.attributes));
         return out;
     }
 
     // The single-resource envelope {"data": {...}}.
     static Result<Resource<K>, Message> read_single(Json const& document)
     {
-        Json const* data = TRY(envelope_data(document, K::envelope_struct));
-        return read_resource(*data);
+        Json data = TRY(envelope_data(document, K::envelope_struct));
+        return read_resource(data);
     }
 
     // The list envelope {"data": [...]}: every element, in order, or one failure for all.
     static Result<std::vector<Resource<K>>, Message> read_list(Json const& document)
     {
-        Json const* data = TRY(envelope_data(document, K::list_envelope_struct));
-        if (!data->is_array())
-            return refuse(invalid_type(*data, "a sequence"));
+        Json data = TRY(envelope_data(document, K::list_envelope_struct));
+        if (!data.is_array())
+            return refuse(invalid_type(data, "a sequence"));
         std::vector<Resource<K>> out;
-        out.reserve(data->size());
-        for (auto const& element : *data)
-            out.push_back(TRY(read_resource(element)));
+        out.reserve(data.size());
+        std::optional<Message> failure;
+        data.each_element([&](Json const& element) {
+            auto resource = read_resource(element);
+            if (!resource) {
+                failure = std::move(resource).error();
+                return false;
+            }
+            out.push_back(std::move(resource).value());
+            return true;
+        });
+        if (failure)
+            return refuse(std::move(*failure));
         return out;
     }
 
@@ -181,7 +215,12 @@ private:
     static void read_one(Fields const& fields, size_t index, M const& m, typename K::Attributes& out, std::optional<Message>& failure)
     {
         using V = std::decay_t<decltype(out.*(m.pointer))>;
-        failure = Field<V>::read(fields.get(index), m.name, out.*(m.pointer));
+        Json const* value = fields.get(index);
+        failure = Field<V>::read(value, m.name, out.*(m.pointer));
+        // A kind whose attributes may hold customer data names the attribute, not its value.
+        if constexpr (requires { K::conceal_values; })
+            if (failure && K::conceal_values)
+                failure = concealed_failure(m.name, value);
     }
 };
 

@@ -29,29 +29,27 @@ Result<HttpResponse, ServiceError> ServiceClient::exchange(Method method, Path p
     return send(config_, record_conventions, request);
 }
 
-Result<json, ServiceError> read_document(HttpResponse const& response)
+Result<util::JsonDocument, ServiceError> read_document(HttpResponse const& response)
 {
     if (!success(response.status))
         return fail(classified(response));
-    if (response.status == 204)
-        return json(nullptr);
-    json document = util::parse_json_bounded(response.body);
-    if (document.is_discarded())
+    auto document = util::JsonDocument::parse(response.status == 204 ? std::string_view("null") : std::string_view(response.body));
+    if (!document)
         return fail(ServiceError::with_text(ServiceErrorKind::Json, "expected a JSON document"));
-    return document;
+    return std::move(document).value();
 }
 
-Result<json, ServiceError> ServiceClient::get(Path path, QueryPairs query) const
+Result<util::JsonDocument, ServiceError> ServiceClient::get(Path path, QueryPairs query) const
 {
     return read_document(TRY(exchange(Method::Get, std::move(path), std::nullopt, std::move(query))));
 }
 
-Result<json, ServiceError> ServiceClient::post(Path path, std::optional<json> body) const
+Result<util::JsonDocument, ServiceError> ServiceClient::post(Path path, std::optional<json> body) const
 {
     return read_document(TRY(exchange(Method::Post, std::move(path), std::move(body), {})));
 }
 
-Result<json, ServiceError> ServiceClient::patch(Path path, json body) const
+Result<util::JsonDocument, ServiceError> ServiceClient::patch(Path path, json body) const
 {
     return read_document(TRY(exchange(Method::Patch, std::move(path), std::move(body), {})));
 }

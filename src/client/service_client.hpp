@@ -15,6 +15,7 @@
 #include "api/error.hpp"
 #include "client/config.hpp"
 #include "client/request.hpp"
+#include "util/json_view.hpp"
 #include "util/result.hpp"
 
 namespace quorvel_lib::client {
@@ -31,9 +32,9 @@ public:
     ServiceClientConfig const& config() const { return config_; }
 
     // A query is written only for a GET; pairs go out in the order given.
-    Result<nlohmann::json, api::ServiceError> get(Path path, QueryPairs query = {}) const;
-    Result<nlohmann::json, api::ServiceError> post(Path path, std::optional<nlohmann::json> body = {}) const;
-    Result<nlohmann::json, api::ServiceError> patch(Path path, nlohmann::json body) const;
+    Result<util::JsonDocument, api::ServiceError> get(Path path, QueryPairs query = {}) const;
+    Result<util::JsonDocument, api::ServiceError> post(Path path, std::optional<nlohmann::json> body = {}) const;
+    Result<util::JsonDocument, api::ServiceError> patch(Path path, nlohmann::json body) const;
     // 204 carries no document; any other success must carry JSON null.
     Result<void, api::ServiceError> remove(Path path) const;
 
@@ -45,6 +46,6 @@ private:
 
 // The JSON document of a successful answer: 204 is null, anything that is not JSON is the
 // JSON kind. A failure status is classified.
-Result<nlohmann::json, api::ServiceError> read_document(HttpResponse const&);
+Result<util::JsonDocument, api::ServiceError> read_document(HttpResponse const&);
 
 } // namespace quorvel_lib::client

@@ -164,10 +164,29 @@ struct Codec<Json> {
     static std::string ts(TypeRegistry&) { return "JsonValue"; }
 };
 
-// A JSON object of arbitrary values (metadata); kept unchanged.
-struct JsonObject {
-    Json value = Json::object();
-    bool operator==(JsonObject const&) const = default;
+// A JSON object of arbitrary values (metadata), kept as its compact text: whether it comes
+// from the page or from the service, the console only passes it on.
+class JsonObject {
+public:
+    JsonObject() = default;
+    // `object` must be a JSON object.
+    JsonObject(Json const& object) : text_(object.dump()) { }
+    // `text` must be the compact text of one JSON object.
+    static JsonObject from_text(std::string text)
+    {
+        JsonObject out;
+        out.text_ = std::move(text);
+        return out;
+    }
+
+    std::string const& text() const { return text_; }
+    Json tree() const { return Json::parse(text_); }
+    bool empty() const { return text_ == "{}"; }
+    // The same members and values, in whatever order they were written.
+    bool operator==(JsonObject const& other) const { return text_ == other.text_ || tree() == other.tree(); }
+
+private:
+    std::string text_ = "{}";
 };
 
 template<>
@@ -176,10 +195,10 @@ struct Codec<JsonObject> {
     {
         if (!j.is_object())
             return false;
-        out.value = j;
+        out = JsonObject(j);
         return true;
     }
-    static Json write(JsonObject const& v) { return v.value; }
+    static Json write(JsonObject const& v) { return v.tree(); }
     static std::string ts(TypeRegistry&) { return "{ [key in string]: JsonValue }"; }
 };
 

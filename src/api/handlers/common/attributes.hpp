@@ -22,7 +22,7 @@ void put(nlohmann::json& attributes, char const* name, std::optional<T> const& v
 inline void put(nlohmann::json& attributes, char const* name, std::optional<records::JsonObject> const& value)
 {
     if (value)
-        attributes[name] = value->value;
+        attributes[name] = value->tree();
 }
 
 template<class T>

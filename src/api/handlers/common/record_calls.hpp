@@ -142,25 +142,27 @@ private:
         return in_step(one(client.get(path(std::move(id)))), texts().find);
     }
 
-    static Result<Response, ServiceError> one(Result<Json, ServiceError> answer)
+    static Result<Response, ServiceError> one(Result<util::JsonDocument, ServiceError> answer)
     {
-        Json document = TRY(std::move(answer));
+        util::JsonDocument parsed = TRY(std::move(answer));
+        util::JsonView document = parsed.root();
         if constexpr (requires { Kind::read_document(document); })
             return Kind::to_response(TRY(Kind::read_document(document)));
         else
             return read_document_one(document, &RecordCalls::read);
     }
 
-    static Result<std::vector<Response>, ServiceError> many(Result<Json, ServiceError> answer)
+    static Result<std::vector<Response>, ServiceError> many(Result<util::JsonDocument, ServiceError> answer)
     {
-        Json document = TRY(std::move(answer));
+        util::JsonDocument parsed = TRY(std::move(answer));
+        util::JsonView document = parsed.root();
         if constexpr (requires { Kind::read_list_document(document); })
             return converted(Kind::read_list_document(document), Kind::to_response);
         else
             return read_document_list(document, &RecordCalls::read);
     }
 
-    static Result<Response, ServiceError> read(Json const& resource) { return Kind::to_response(TRY(Kind::read_resource(resource))); }
+    static Result<Response, ServiceError> read(util::JsonView const& resource) { return Kind::to_response(TRY(Kind::read_resource(resource))); }
 };
 
 // The usual five procedures (list, get, create, update, delete) of a kind whose descriptor also

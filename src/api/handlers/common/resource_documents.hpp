@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "util/json_view.hpp"
 #include "api/error.hpp"
 #include "api/handlers/common/converted.hpp"
 #include "client/jsonapi.hpp"
@@ -22,11 +23,11 @@ struct ResourceDocuments {
     using Documents = client::jsonapi::Kind<Descriptor>;
     using Record = decltype(convert(std::declval<client::jsonapi::Resource<Descriptor>>()));
 
-    static Result<Record, ServiceError> resource(nlohmann::json const& value) { return one(Documents::read_resource(value)); }
+    static Result<Record, ServiceError> resource(util::JsonView const& value) { return one(Documents::read_resource(value)); }
 
-    static Result<Record, ServiceError> single(nlohmann::json const& document) { return one(Documents::read_single(document)); }
+    static Result<Record, ServiceError> single(util::JsonView const& document) { return one(Documents::read_single(document)); }
 
-    static Result<std::vector<Record>, ServiceError> list(nlohmann::json const& document)
+    static Result<std::vector<Record>, ServiceError> list(util::JsonView const& document)
     {
         auto list = Documents::read_list(document);
         if (!list)

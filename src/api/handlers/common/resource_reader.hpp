@@ -9,8 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "util/json_view.hpp"
 #include "api/error.hpp"
 #include "records/record.hpp"
 #include "util/result.hpp"
@@ -19,7 +18,7 @@ namespace quorvel_lib::api::handlers {
 
 class ResourceReader {
 public:
-    using Json = nlohmann::json;
+    using Json = util::JsonView;
 
     // `kind` names the resource in faults ("product"); the resource must be an object with a
     // text "id" and, if present, an "attributes" object.
@@ -31,10 +30,10 @@ public:
     T required(std::string_view name)
     {
         T out {};
-        Json const* value = attribute(name);
-        if (!value || value->is_null())
+        Json value;
+        if (!attribute(name, value) || value.is_null())
             note(name, "is missing");
-        else if (!records::read(*value, out))
+        else if (!read_value(value, out))
             note(name, "has the wrong kind");
         return out;
     }
@@ -42,11 +41,11 @@ public:
     template<class T>
     std::optional<T> optional(std::string_view name)
     {
-        Json const* value = attribute(name);
-        if (!value || value->is_null())
+        Json value;
+        if (!attribute(name, value) || value.is_null())
             return std::nullopt;
         T out {};
-        if (!records::read(*value, out)) {
+        if (!read_value(value, out)) {
             note(name, "has the wrong kind");
             return std::nullopt;
         }
@@ -60,12 +59,21 @@ public:
     // The first fault as the decoding failure of the call, or success.
     Result<void, ServiceError> finish() const;
 
+    // The attribute kinds that resources hold; integers only from JSON integers in range.
+    static bool read_value(Json const&, std::string&);
+    static bool read_value(Json const&, bool&);
+    static bool read_value(Json const&, std::int32_t&);
+    static bool read_value(Json const&, std::int64_t&);
+    static bool read_value(Json const&, std::vector<std::string>&);
+    static bool read_value(Json const&, records::JsonObject&);
+
 private:
-    Json const* attribute(std::string_view name) const;
+    bool attribute(std::string_view name, Json& out) const;
     void note(std::string_view where, std::string_view what);
 
-    Json const& resource_;
-    Json const* attributes_ = nullptr;
+    Json resource_;
+    Json attributes_;
+    bool has_attributes_ = false;
     std::string kind_;
     std::string id_;
     std::string fault_;
@@ -78,28 +86,36 @@ namespace quorvel_lib::api::handlers {
 // The "data" of a JSON:API document: one resource, or a list of them read in order; one
 // unreadable resource fails the whole document.
 template<class Read>
-auto read_document_one(nlohmann::json const& document, Read read) -> decltype(read(document))
+auto read_document_one(util::JsonView const& document, Read read) -> decltype(read(document))
 {
-    if (!document.is_object() || !document.contains("data") || !document["data"].is_object())
+    util::JsonView data;
+    if (!document.find("data", data) || !data.is_object())
         return fail(ServiceError::with_text(ServiceErrorKind::Json, "the answer holds no \"data\" resource"));
-    return read(document["data"]);
+    return read(data);
 }
 
 template<class Read>
-auto read_document_list(nlohmann::json const& document, Read read)
+auto read_document_list(util::JsonView const& document, Read read)
     -> Result<std::vector<typename decltype(read(document))::ValueType>, ServiceError>
 {
     using Item = typename decltype(read(document))::ValueType;
-    if (!document.is_object() || !document.contains("data") || !document["data"].is_array())
+    util::JsonView data;
+    if (!document.find("data", data) || !data.is_array())
         return fail(ServiceError::with_text(ServiceErrorKind::Json, "the answer holds no \"data\" list"));
     std::vector<Item> out;
-    out.reserve(document["data"].size());
-    for (auto const& resource : document["data"]) {
+    out.reserve(data.size());
+    std::optional<ServiceError> failure;
+    data.each_element([&](util::JsonView const& resource) {
         auto item = read(resource);
-        if (!item)
-            return std::move(item).release_error();
+        if (!item) {
+            failure = std::move(item).error();
+            return false;
+        }
         out.push_back(std::move(item).value());
-    }
+        return true;
+    });
+    if (failure)
+        return fail(std::move(*failure));
     return out;
 }
 

@@ -119,9 +119,9 @@ namespace quorvel_lib::api::handlers::license::keygen_admin {
 using nlohmann::json;
 using Documents = client::jsonapi::Kind<LicenseDocuments>;
 
-Result<LicenseData, std::string> decode_license(json const& document) { return Documents::read_single(document); }
+Result<LicenseData, std::string> decode_license(util::JsonView const& document) { return Documents::read_single(document); }
 
-Result<std::vector<LicenseData>, std::string> decode_license_list(json const& document) { return Documents::read_list(document); }
+Result<std::vector<LicenseData>, std::string> decode_license_list(util::JsonView const& document) { return Documents::read_list(document); }
 
 LicenseRecord to_record(LicenseData&& data)
 {
@@ -141,7 +141,7 @@ LicenseRecord to_record(LicenseData&& data)
     r.is_protected = a.is_protected;
     r.suspended = a.suspended;
     r.permissions = std::move(a.permissions);
-    if (!a.metadata.value.empty())
+    if (!a.metadata.empty())
         r.metadata = std::move(a.metadata);
     r.policy = std::move(data.related[0]);
     r.account_id = std::move(data.related[1]);

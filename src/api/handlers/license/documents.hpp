@@ -10,6 +10,7 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "util/json_view.hpp"
 #include "api/error.hpp"
 #include "api/handlers/license/records.hpp"
 #include "client/jsonapi.hpp"
@@ -113,8 +114,8 @@ struct LicenseDocuments {
 
 using LicenseData = client::jsonapi::Resource<LicenseDocuments>;
 
-Result<LicenseData, std::string> decode_license(nlohmann::json const& document);
-Result<std::vector<LicenseData>, std::string> decode_license_list(nlohmann::json const& document);
+Result<LicenseData, std::string> decode_license(util::JsonView const& document);
+Result<std::vector<LicenseData>, std::string> decode_license_list(util::JsonView const& document);
 LicenseRecord to_record(LicenseData&&);
 
 } // namespace quorvel_lib::api::handlers::license::keygen_admin

@@ -84,8 +84,11 @@ Result<HeaderList, ServiceError> build_headers(client::ServiceClientConfig const
     return client::build_headers(config, client::license_rest_conventions, has_body, false);
 }
 
-Result<json, ServiceError> send_request(client::ServiceClientConfig const& config, Method method, Path path, std::optional<json> body,
-    std::optional<json> query)
+namespace {
+
+// One exchange; a status outside 200..299 is the ApiError.
+Result<client::HttpResponse, ServiceError> exchange(client::ServiceClientConfig const& config, Method method, Path path,
+    std::optional<json> body, std::optional<json> query)
 {
     client::Request request { method, std::move(path), std::move(body), {} };
     // nlohmann's object keeps its members sorted by key, which is the wire order here.
@@ -93,19 +96,41 @@ Result<json, ServiceError> send_request(client::ServiceClientConfig const& confi
         for (auto it = query->begin(); it != query->end(); ++it)
             request.query.emplace_back(it.key(), it.value());
     auto response = TRY(client::send(config, client::license_rest_conventions, request));
-    json value = decode_body(response.body);
     if (response.status >= 200 && response.status <= 299)
-        return value;
+        return response;
+    json value = decode_body(response.body);
     std::string detail = failure_detail(response.status, value);
     return fail(ServiceError::api(std::to_string(response.status), std::move(detail), std::move(value)));
+}
+
+// A successful answer read in place, as leniently as decode_body reads it.
+Result<util::JsonDocument, ServiceError> answer_document(client::HttpResponse const& response)
+{
+    if (response.body.empty())
+        return util::JsonDocument::parse("null").value();
+    if (auto document = util::JsonDocument::parse(response.body))
+        return std::move(document).value();
+    auto as_text = util::JsonDocument::parse(json(client::utf8_lossy(response.body)).dump());
+    if (!as_text)
+        return fail(json_error(std::move(as_text).error()));
+    return std::move(as_text).value();
+}
+
+}
+
+Result<json, ServiceError> send_request(client::ServiceClientConfig const& config, Method method, Path path, std::optional<json> body,
+    std::optional<json> query)
+{
+    auto response = TRY(exchange(config, method, std::move(path), std::move(body), std::move(query)));
+    return decode_body(response.body);
 }
 
 Result<LicenseClient, ServiceError> LicenseClient::current() { return LicenseClient(TRY(client::get_client_config())); }
 
 Result<LicenseRecord, ServiceError> LicenseClient::one(Method method, Path path, std::optional<json> body) const
 {
-    json value = TRY(send_request(config_, method, std::move(path), std::move(body), std::nullopt));
-    auto data = decode_license(value);
+    auto document = TRY(answer_document(TRY(exchange(config_, method, std::move(path), std::move(body), std::nullopt))));
+    auto data = decode_license(document.root());
     if (!data)
         return fail(json_error(std::move(data).error()));
     return to_record(std::move(data).value());
@@ -113,8 +138,8 @@ Result<LicenseRecord, ServiceError> LicenseClient::one(Method method, Path path,
 
 Result<std::vector<LicenseRecord>, ServiceError> LicenseClient::list_licenses(std::optional<LicenseListOptions> const& options) const
 {
-    json value = TRY(send_request(config_, Method::Get, { "licenses" }, std::nullopt, build_query(options)));
-    auto list = decode_license_list(value);
+    auto document = TRY(answer_document(TRY(exchange(config_, Method::Get, { "licenses" }, std::nullopt, build_query(options)))));
+    auto list = decode_license_list(document.root());
     if (!list)
         return fail(json_error(std::move(list).error()));
     return converted(std::move(list).value(), &to_record);

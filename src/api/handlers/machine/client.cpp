@@ -20,22 +20,22 @@ Result<std::vector<MachineRecord>, ServiceError> MachineClient::list(MachineFilt
     client::QueryPairs query;
     for (auto& [key, value] : machine_list_query(filter))
         query.emplace_back(std::move(key), std::move(value));
-    return read_machine_list_answer(TRY(client_.get({ machines }, std::move(query))));
+    return read_machine_list_answer(TRY(client_.get({ machines }, std::move(query))).root());
 }
 
 Result<MachineRecord, ServiceError> MachineClient::get(std::string const& id) const
 {
-    return read_machine_answer(TRY(client_.get({ machines, id })));
+    return read_machine_answer(TRY(client_.get({ machines, id })).root());
 }
 
 Result<MachineRecord, ServiceError> MachineClient::create(std::string const& fingerprint, std::string const& license_id, MachineAttributes const& attributes) const
 {
-    return read_machine_answer(TRY(client_.post({ machines }, machine_create_document(fingerprint, license_id, attributes))));
+    return read_machine_answer(TRY(client_.post({ machines }, machine_create_document(fingerprint, license_id, attributes))).root());
 }
 
 Result<MachineRecord, ServiceError> MachineClient::update(std::string const& id, MachineAttributes const& attributes) const
 {
-    return read_machine_answer(TRY(client_.patch({ machines, id }, machine_update_document(attributes))));
+    return read_machine_answer(TRY(client_.patch({ machines, id }, machine_update_document(attributes))).root());
 }
 
 Result<void, ServiceError> MachineClient::deactivate(std::string const& id) const
@@ -51,7 +51,7 @@ Result<void, ServiceError> MachineClient::deactivate(std::string const& id) cons
 
 Result<MachineRecord, ServiceError> MachineClient::reset_heartbeat(std::string const& id) const
 {
-    return read_machine_answer(TRY(client_.post({ machines, id, "actions", "reset" })));
+    return read_machine_answer(TRY(client_.post({ machines, id, "actions", "reset" })).root());
 }
 
 } // namespace quorvel_lib::api::handlers::machine

@@ -4,168 +4,174 @@
 #include <string_view>
 
 #include "api/handlers/common/attributes.hpp"
+#include "client/jsonapi.hpp"
 
 namespace quorvel_lib::api::handlers::machine {
 
 namespace {
 
 using nlohmann::json;
+using client::jsonapi::RequiredDateTime;
 
-struct MachineAttributesDocument {
+// Metadata that the service may leave out or null, which both mean not set.
+struct MaybeMetadata {
+    std::optional<records::JsonObject> value;
+};
+
+// The service always says whether the machine needs heartbeats.
+struct RequiredFlag {
+    bool value = false;
+};
+
+struct Attributes {
     std::string fingerprint;
     std::optional<std::string> name;
     std::optional<std::string> platform;
     std::optional<std::string> hostname;
     std::optional<std::string> ip;
     std::optional<std::int32_t> cores;
-    std::optional<records::JsonObject> metadata;
-    bool require_heartbeat = false;
+    MaybeMetadata metadata;
+    RequiredFlag require_heartbeat;
     std::string heartbeat_status;
     std::optional<std::int32_t> heartbeat_duration;
-    records::DateTime created;
-    records::DateTime updated;
+    RequiredDateTime created;
+    RequiredDateTime updated;
 };
 
-struct MachineResourceDocument {
-    std::string id;
-    std::string type;
-    MachineAttributesDocument attributes;
-    records::Json relationships;
+struct MachineDocuments {
+    using Attributes = machine::Attributes;
+    static constexpr std::string_view envelope_struct = "MachineEnvelope";
+    static constexpr std::string_view list_envelope_struct = "MachineListEnvelope";
+    static constexpr std::string_view data_struct = "MachineResourceDocument";
+    static constexpr std::string_view attributes_struct = "MachineAttributesDocument";
+    static constexpr std::string_view relationships_struct = "MachineRelationships";
+    static constexpr std::array<std::string_view, 6> relationships { "account", "environment", "product", "license", "owner", "group" };
+    static constexpr auto attributes = std::make_tuple(records::member("fingerprint", &Attributes::fingerprint),
+        records::member("name", &Attributes::name), records::member("platform", &Attributes::platform),
+        records::member("hostname", &Attributes::hostname), records::member("ip", &Attributes::ip),
+        records::member("cores", &Attributes::cores), records::member("metadata", &Attributes::metadata),
+        records::member("requireHeartbeat", &Attributes::require_heartbeat),
+        records::member("heartbeatStatus", &Attributes::heartbeat_status),
+        records::member("heartbeatDuration", &Attributes::heartbeat_duration), records::member("created", &Attributes::created),
+        records::member("updated", &Attributes::updated));
+    static constexpr size_t attributes_min = 12;
+    static constexpr bool conceal_values = true;
 };
+
+using Documents = client::jsonapi::Kind<MachineDocuments>;
 
 } // namespace
 
 } // namespace quorvel_lib::api::handlers::machine
 
 template<>
-struct quorvel_lib::records::Describe<quorvel_lib::api::handlers::machine::MachineAttributesDocument> {
-    using T = quorvel_lib::api::handlers::machine::MachineAttributesDocument;
-    static constexpr std::string_view name = "MachineAttributesDocument";
-    static constexpr auto members = std::make_tuple(
-        member("fingerprint", &T::fingerprint),
-        member("name", &T::name),
-        member("platform", &T::platform),
-        member("hostname", &T::hostname),
-        member("ip", &T::ip),
-        member("cores", &T::cores),
-        member("metadata", &T::metadata),
-        member("requireHeartbeat", &T::require_heartbeat),
-        member("heartbeatStatus", &T::heartbeat_status),
-        member("heartbeatDuration", &T::heartbeat_duration),
-        member("created", &T::created),
-        member("updated", &T::updated));
+struct quorvel_lib::client::jsonapi::Field<quorvel_lib::api::handlers::machine::MaybeMetadata> {
+    static std::optional<Message> read(Json const* v, std::string_view name, quorvel_lib::api::handlers::machine::MaybeMetadata& out)
+    {
+        if (!v || v->is_null())
+            return std::nullopt;
+        records::JsonObject object;
+        if (auto failure = Field<records::JsonObject>::read(v, name, object))
+            return failure;
+        out.value = std::move(object);
+        return std::nullopt;
+    }
 };
 
 template<>
-struct quorvel_lib::records::Describe<quorvel_lib::api::handlers::machine::MachineResourceDocument> {
-    using T = quorvel_lib::api::handlers::machine::MachineResourceDocument;
-    static constexpr std::string_view name = "MachineResourceDocument";
-    static constexpr auto members = std::make_tuple(
-        member("id", &T::id),
-        member("type", &T::type),
-        member("attributes", &T::attributes),
-        member("relationships", &T::relationships));
+struct quorvel_lib::client::jsonapi::Field<quorvel_lib::api::handlers::machine::RequiredFlag> {
+    static std::optional<Message> read(Json const* v, std::string_view name, quorvel_lib::api::handlers::machine::RequiredFlag& out)
+    {
+        if (!v)
+            return fmt::format("missing field `{}`", name);
+        if (!v->is_boolean())
+            return invalid_type(*v, "a boolean");
+        out.value = v->boolean();
+        return std::nullopt;
+    }
 };
 
 namespace quorvel_lib::api::handlers::machine {
 
 namespace {
 
-ServiceError decoding_failure(records::ReadError const& err)
+ServiceError decoding_failure(std::string what)
 {
-    // Names the member that failed, never its value: answers may carry customer data.
-    std::string where;
-    for (auto const& step : err.path)
-        where += (where.empty() || step.starts_with('[') ? "" : ".") + step;
-    return ServiceError::with_text(ServiceErrorKind::Json,
-        fmt::format("invalid machine document at {}: {}", where.empty() ? "data" : where, err.what.empty() ? "value of the wrong kind" : err.what));
-}
-
-// relationships.<name>.data.id, when the relationship names a record.
-std::optional<std::string> related_id(json const& relationships, char const* name)
-{
-    if (!relationships.is_object())
-        return std::nullopt;
-    auto rel = relationships.find(name);
-    if (rel == relationships.end() || !rel->is_object())
-        return std::nullopt;
-    auto data = rel->find("data");
-    if (data == rel->end() || !data->is_object())
-        return std::nullopt;
-    auto id = data->find("id");
-    if (id == data->end() || !id->is_string())
-        return std::nullopt;
-    return id->get<std::string>();
-}
-
-json const* data_member(json const& document)
-{
-    if (!document.is_object())
-        return nullptr;
-    auto data = document.find("data");
-    return data == document.end() ? nullptr : &*data;
+    // The reader names the member that failed, never its value: answers may carry customer data.
+    return ServiceError::with_text(ServiceErrorKind::Json, fmt::format("invalid machine document{}{}", what.starts_with("at ") ? " " : ": ", what));
 }
 
 } // namespace
 
-Result<MachineRecord, ServiceError> read_machine(json const& resource)
+Result<MachineRecord, ServiceError> read_machine(util::JsonView const& resource)
 {
-    MachineResourceDocument doc;
-    records::ReadError err;
-    if (!records::read(resource, doc, &err))
-        return fail(decoding_failure(err));
-    if (!doc.relationships.is_object())
-        return fail(decoding_failure({ { "relationships" }, "not an object" }));
-
-    auto& a = doc.attributes;
+    auto data = Documents::read_resource(resource);
+    if (!data)
+        return fail(decoding_failure(std::move(data).error()));
+    // The shared reader lets a resource leave out its relationships; a machine must carry them.
+    util::JsonView relationships;
+    bool has_relationships = resource.is_object() ? resource.find("relationships", relationships) && !relationships.is_null()
+                                                  : resource.size() == 4;
+    if (!has_relationships)
+        return fail(decoding_failure("missing field `relationships`"));
+    auto& d = data.value();
+    auto& a = d.attributes;
     MachineRecord m {
-        .id = std::move(doc.id),
+        .id = std::move(d.id),
         .fingerprint = std::move(a.fingerprint),
         .name = std::move(a.name),
         .platform = std::move(a.platform),
         .hostname = std::move(a.hostname),
         .ip = std::move(a.ip),
         .cores = a.cores,
-        .metadata = std::move(a.metadata),
-        .require_heartbeat = a.require_heartbeat,
+        .metadata = std::move(a.metadata.value),
+        .require_heartbeat = a.require_heartbeat.value,
         .heartbeat_status = std::move(a.heartbeat_status),
         .heartbeat_duration = a.heartbeat_duration,
-        .created = a.created,
-        .updated = a.updated,
-        .account_id = related_id(doc.relationships, "account"),
-        .environment_id = related_id(doc.relationships, "environment"),
-        .product_id = related_id(doc.relationships, "product"),
-        .license_id = related_id(doc.relationships, "license"),
-        .owner_id = related_id(doc.relationships, "owner"),
-        .group_id = related_id(doc.relationships, "group"),
+        .created = a.created.value,
+        .updated = a.updated.value,
+        .account_id = std::move(d.related[0]),
+        .environment_id = std::move(d.related[1]),
+        .product_id = std::move(d.related[2]),
+        .license_id = std::move(d.related[3]),
+        .owner_id = std::move(d.related[4]),
+        .group_id = std::move(d.related[5]),
     };
     return m;
 }
 
-Result<MachineRecord, ServiceError> read_machine_answer(json const& document)
+Result<MachineRecord, ServiceError> read_machine_answer(util::JsonView const& document)
 {
-    auto const* data = data_member(document);
+    auto data = client::jsonapi::envelope_data(document, MachineDocuments::envelope_struct);
     if (!data)
-        return fail(decoding_failure({ {}, "the answer has no data member" }));
-    return read_machine(*data);
+        return fail(decoding_failure(std::move(data).error()));
+    return read_machine(data.value());
 }
 
-Result<std::vector<MachineRecord>, ServiceError> read_machine_list_answer(json const& document)
+Result<std::vector<MachineRecord>, ServiceError> read_machine_list_answer(util::JsonView const& document)
 {
-    auto const* data = data_member(document);
-    if (!data || !data->is_array())
-        return fail(decoding_failure({ {}, "the answer's data is not a list" }));
+    auto data = client::jsonapi::envelope_data(document, MachineDocuments::list_envelope_struct);
+    if (!data)
+        return fail(decoding_failure(std::move(data).error()));
+    auto const& list = data.value();
+    if (!list.is_array())
+        return fail(decoding_failure(client::jsonapi::invalid_type(list, "a sequence")));
     std::vector<MachineRecord> out;
-    out.reserve(data->size());
-    for (size_t i = 0; i < data->size(); ++i) {
-        auto machine = read_machine((*data)[i]);
+    out.reserve(list.size());
+    std::optional<ServiceError> failure;
+    list.each_element([&](util::JsonView const& resource) {
+        auto machine = read_machine(resource);
         if (!machine) {
             auto e = std::move(machine).error();
-            e.text = fmt::format("item {}: {}", i, e.text);
-            return fail(std::move(e));
+            e.text = fmt::format("item {}: {}", out.size(), e.text);
+            failure = std::move(e);
+            return false;
         }
         out.push_back(std::move(machine).value());
-    }
+        return true;
+    });
+    if (failure)
+        return fail(std::move(*failure));
     return out;
 }
 
@@ -200,9 +206,11 @@ QueryPairs machine_list_query(MachineFilter const& f)
     text("product", f.product);
     text("owner", f.owner);
     text("group", f.group);
-    if (f.metadata)
-        for (auto const& [key, value] : f.metadata->value.items())
+    if (f.metadata) {
+        auto metadata = f.metadata->tree();
+        for (auto const& [key, value] : metadata.items())
             pairs.emplace_back("metadata[" + key + "]", metadata_filter_value(value));
+    }
     number("page[number]", f.page_number);
     number("page[size]", f.page_size);
     number("limit", f.limit);

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "util/json_view.hpp"
 #include "api/error.hpp"
 #include "records/datetime.hpp"
 #include "records/record.hpp"
@@ -44,11 +45,11 @@ struct MachineRecord {
 // Reads one machine resource object ({"id", "type", "attributes", "relationships"}). A missing
 // required attribute, a value of the wrong kind or an unreadable date fails as a decoding
 // failure of the call.
-Result<MachineRecord, ServiceError> read_machine(nlohmann::json const& resource);
+Result<MachineRecord, ServiceError> read_machine(util::JsonView const& resource);
 
 // The `data` member of an answer: one machine, or an array of machines in the service's order.
-Result<MachineRecord, ServiceError> read_machine_answer(nlohmann::json const& document);
-Result<std::vector<MachineRecord>, ServiceError> read_machine_list_answer(nlohmann::json const& document);
+Result<MachineRecord, ServiceError> read_machine_answer(util::JsonView const& document);
+Result<std::vector<MachineRecord>, ServiceError> read_machine_list_answer(util::JsonView const& document);
 
 using QueryPairs = std::vector<std::pair<std::string, std::string>>;
 

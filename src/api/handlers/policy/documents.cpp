@@ -6,7 +6,7 @@
 
 namespace quorvel_lib::api::handlers::policy {
 
-Result<ServicePolicy, ServiceError> read_service_policy(nlohmann::json const& resource)
+Result<ServicePolicy, ServiceError> read_service_policy(util::JsonView const& resource)
 {
     using Text = std::string;
     using Int = std::int32_t;

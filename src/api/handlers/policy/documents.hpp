@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "util/json_view.hpp"
 #include "api/error.hpp"
 #include "api/handlers/policy/records.hpp"
 #include "client/url.hpp"
@@ -19,7 +20,7 @@ struct ServicePolicy {
 
 // Fails (as a decoding failure) when an attribute that every policy has is missing or null,
 // or any attribute present has the wrong JSON kind or does not fit its width.
-Result<ServicePolicy, ServiceError> read_service_policy(nlohmann::json const& resource);
+Result<ServicePolicy, ServiceError> read_service_policy(util::JsonView const& resource);
 
 PolicyResponse to_response(ServicePolicy policy);
 

@@ -6,7 +6,7 @@
 
 namespace quorvel_lib::api::handlers::product {
 
-Result<ServiceProduct, ServiceError> read_service_product(nlohmann::json const& resource)
+Result<ServiceProduct, ServiceError> read_service_product(util::JsonView const& resource)
 {
     using Texts = std::vector<std::string>;
     ResourceReader r(resource, "product");

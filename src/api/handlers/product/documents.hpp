@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "util/json_view.hpp"
 #include "api/error.hpp"
 #include "api/handlers/product/records.hpp"
 #include "client/url.hpp"
@@ -32,7 +33,7 @@ struct ServiceProduct {
 
 // Fails (as a decoding failure) when a required attribute is missing or null, or any
 // attribute present has the wrong JSON kind.
-Result<ServiceProduct, ServiceError> read_service_product(nlohmann::json const& resource);
+Result<ServiceProduct, ServiceError> read_service_product(util::JsonView const& resource);
 
 ProductResponse to_response(ServiceProduct product);
 

@@ -94,7 +94,7 @@ struct quorvel_lib::client::jsonapi::Field<quorvel_lib::api::handlers::user::May
             return std::nullopt;
         if (!v->is_object())
             return invalid_type(*v, "a map");
-        out.value = records::JsonObject { *v };
+        out.value = records::JsonObject::from_text(v->text());
         return std::nullopt;
     }
 };
@@ -162,11 +162,11 @@ std::optional<ServiceUserStatus> parse_user_status(std::string_view text)
     return lookup(status_table, &StatusEntry::page, text, &StatusEntry::status);
 }
 
-Result<ServiceUser, ServiceError> read_service_user(nlohmann::json const& resource) { return Reader::resource(resource); }
+Result<ServiceUser, ServiceError> read_service_user(util::JsonView const& resource) { return Reader::resource(resource); }
 
-Result<ServiceUser, ServiceError> read_user_document(nlohmann::json const& document) { return Reader::single(document); }
+Result<ServiceUser, ServiceError> read_user_document(util::JsonView const& document) { return Reader::single(document); }
 
-Result<std::vector<ServiceUser>, ServiceError> read_user_list(nlohmann::json const& document) { return Reader::list(document); }
+Result<std::vector<ServiceUser>, ServiceError> read_user_list(util::JsonView const& document) { return Reader::list(document); }
 
 UserResponse to_user_response(ServiceUser user)
 {
@@ -205,9 +205,11 @@ client::QueryPairs list_query(ListUsersFiltersDto const& f)
     // The service filters by metadata only under "metadata[key]"; a bare key would be ignored
     // by it, or would override one of the filters above. A value that cannot be one pair (null,
     // list, object) is refused by the query writer before anything is sent.
-    if (f.metadata)
-        for (auto const& [key, value] : f.metadata->value.items())
+    if (f.metadata) {
+        auto metadata = f.metadata->tree();
+        for (auto const& [key, value] : metadata.items())
             pairs.emplace_back("metadata[" + key + "]", value);
+    }
     return pairs;
 }
 

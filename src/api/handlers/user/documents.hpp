@@ -10,6 +10,7 @@
 #include <vector>
 #include <nlohmann/json.hpp>
 
+#include "util/json_view.hpp"
 #include "api/error.hpp"
 #include "api/handlers/user/records.hpp"
 #include "client/url.hpp"
@@ -52,9 +53,9 @@ struct ServiceUser {
 
 // Reading of the service's user resources and documents ({"data": user} and {"data": [users]});
 // a missing needed attribute or a member of the wrong JSON kind is a Json failure.
-Result<ServiceUser, ServiceError> read_service_user(nlohmann::json const& resource);
-Result<ServiceUser, ServiceError> read_user_document(nlohmann::json const& document);
-Result<std::vector<ServiceUser>, ServiceError> read_user_list(nlohmann::json const& document);
+Result<ServiceUser, ServiceError> read_service_user(util::JsonView const& resource);
+Result<ServiceUser, ServiceError> read_user_document(util::JsonView const& document);
+Result<std::vector<ServiceUser>, ServiceError> read_user_list(util::JsonView const& document);
 UserResponse to_user_response(ServiceUser user);
 
 // The list query pairs, in their fixed order.

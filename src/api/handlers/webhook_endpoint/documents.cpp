@@ -152,11 +152,11 @@ std::vector<WebhookEventType> filter_subscriptions(std::vector<std::string> cons
     return known_values(texts, &parse_webhook_event);
 }
 
-Result<ServiceWebhookEndpoint, ServiceError> read_service_webhook_endpoint(nlohmann::json const& resource) { return Reader::resource(resource); }
+Result<ServiceWebhookEndpoint, ServiceError> read_service_webhook_endpoint(util::JsonView const& resource) { return Reader::resource(resource); }
 
-Result<ServiceWebhookEndpoint, ServiceError> read_webhook_endpoint_document(nlohmann::json const& document) { return Reader::single(document); }
+Result<ServiceWebhookEndpoint, ServiceError> read_webhook_endpoint_document(util::JsonView const& document) { return Reader::single(document); }
 
-Result<std::vector<ServiceWebhookEndpoint>, ServiceError> read_webhook_endpoint_list(nlohmann::json const& document) { return Reader::list(document); }
+Result<std::vector<ServiceWebhookEndpoint>, ServiceError> read_webhook_endpoint_list(util::JsonView const& document) { return Reader::list(document); }
 
 WebhookEndpointResponse to_webhook_endpoint_response(ServiceWebhookEndpoint endpoint)
 {

@@ -10,6 +10,7 @@
 #include <vector>
 #include <nlohmann/json.hpp>
 
+#include "util/json_view.hpp"
 #include "api/error.hpp"
 #include "api/handlers/webhook_endpoint/records.hpp"
 #include "client/url.hpp"
@@ -80,9 +81,9 @@ struct ServiceWebhookEndpoint {
 
 // Reading of the service's endpoint resources and documents ({"data": endpoint} and
 // {"data": [endpoints]}); a missing needed attribute or a wrong JSON kind is a Json failure.
-Result<ServiceWebhookEndpoint, ServiceError> read_service_webhook_endpoint(nlohmann::json const& resource);
-Result<ServiceWebhookEndpoint, ServiceError> read_webhook_endpoint_document(nlohmann::json const& document);
-Result<std::vector<ServiceWebhookEndpoint>, ServiceError> read_webhook_endpoint_list(nlohmann::json const& document);
+Result<ServiceWebhookEndpoint, ServiceError> read_service_webhook_endpoint(util::JsonView const& resource);
+Result<ServiceWebhookEndpoint, ServiceError> read_webhook_endpoint_document(util::JsonView const& document);
+Result<std::vector<ServiceWebhookEndpoint>, ServiceError> read_webhook_endpoint_list(util::JsonView const& document);
 WebhookEndpointResponse to_webhook_endpoint_response(ServiceWebhookEndpoint endpoint);
 
 client::QueryPairs list_query(ListWebhookEndpointsRequestDto const& paging);

@@ -73,7 +73,7 @@ struct quorvel_lib::client::jsonapi::Field<quorvel_lib::api::handlers::webhook_e
     {
         if (!v)
             return fmt::format("missing field `{}`", name);
-        out.value = *v;
+        out.value = v->tree();
         return std::nullopt;
     }
 };
@@ -83,9 +83,10 @@ namespace quorvel_lib::api::handlers::webhook_event {
 namespace {
 
 // The shared reader lets a resource leave out its relationships; an event must carry them.
-std::optional<std::string> lacks_relationships(nlohmann::json const& resource)
+std::optional<std::string> lacks_relationships(util::JsonView const& resource)
 {
-    bool missing = resource.is_object() ? !resource.contains("relationships") : resource.is_array() && resource.size() < 4;
+    util::JsonView relationships;
+    bool missing = resource.is_object() ? !resource.find("relationships", relationships) : resource.is_array() && resource.size() < 4;
     if (missing)
         return std::string("missing field `relationships`");
     return std::nullopt;
@@ -130,7 +131,7 @@ std::optional<WebhookDeliveryStatus> read_delivery_status(std::string_view servi
     return lookup(status_table, &StatusEntry::service, service_text, &StatusEntry::status);
 }
 
-Result<ServiceWebhookEvent, ServiceError> read_service_webhook_event(nlohmann::json const& resource)
+Result<ServiceWebhookEvent, ServiceError> read_service_webhook_event(util::JsonView const& resource)
 {
     auto data = Documents::read_resource(resource);
     if (!data)
@@ -140,26 +141,36 @@ Result<ServiceWebhookEvent, ServiceError> read_service_webhook_event(nlohmann::j
     return to_service_event(std::move(data.value()));
 }
 
-Result<ServiceWebhookEvent, ServiceError> read_webhook_event_document(nlohmann::json const& document)
+Result<ServiceWebhookEvent, ServiceError> read_webhook_event_document(util::JsonView const& document)
 {
     auto data = client::jsonapi::envelope_data(document, EventDocuments::envelope_struct);
     if (!data)
         return fail(unreadable(std::move(data).error()));
-    return read_service_webhook_event(*data.value());
+    return read_service_webhook_event(data.value());
 }
 
-Result<std::vector<ServiceWebhookEvent>, ServiceError> read_webhook_event_list(nlohmann::json const& document)
+Result<std::vector<ServiceWebhookEvent>, ServiceError> read_webhook_event_list(util::JsonView const& document)
 {
     auto data = client::jsonapi::envelope_data(document, EventDocuments::list_envelope_struct);
     if (!data)
         return fail(unreadable(std::move(data).error()));
-    auto const& list = *data.value();
+    auto const& list = data.value();
     if (!list.is_array())
         return fail(unreadable(client::jsonapi::invalid_type(list, "a sequence")));
     std::vector<ServiceWebhookEvent> events;
     events.reserve(list.size());
-    for (auto const& resource : list)
-        events.push_back(TRY(read_service_webhook_event(resource)));
+    std::optional<ServiceError> failure;
+    list.each_element([&](util::JsonView const& resource) {
+        auto event = read_service_webhook_event(resource);
+        if (!event) {
+            failure = std::move(event).error();
+            return false;
+        }
+        events.push_back(std::move(event).value());
+        return true;
+    });
+    if (failure)
+        return fail(std::move(*failure));
     return events;
 }
 

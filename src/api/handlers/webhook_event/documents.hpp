@@ -10,6 +10,7 @@
 #include <vector>
 #include <nlohmann/json.hpp>
 
+#include "util/json_view.hpp"
 #include "api/error.hpp"
 #include "api/handlers/webhook_event/records.hpp"
 #include "client/url.hpp"
@@ -42,9 +43,9 @@ struct ServiceWebhookEvent {
 
 // Reading of the service's event resources and documents ({"data": event} and
 // {"data": [events]}); a missing needed member or a wrong JSON kind is a Json failure.
-Result<ServiceWebhookEvent, ServiceError> read_service_webhook_event(nlohmann::json const& resource);
-Result<ServiceWebhookEvent, ServiceError> read_webhook_event_document(nlohmann::json const& document);
-Result<std::vector<ServiceWebhookEvent>, ServiceError> read_webhook_event_list(nlohmann::json const& document);
+Result<ServiceWebhookEvent, ServiceError> read_service_webhook_event(util::JsonView const& resource);
+Result<ServiceWebhookEvent, ServiceError> read_webhook_event_document(util::JsonView const& document);
+Result<std::vector<ServiceWebhookEvent>, ServiceError> read_webhook_event_list(util::JsonView const& document);
 WebhookEventResponse to_webhook_event_response(ServiceWebhookEvent event);
 
 client::QueryPairs list_query(ListWebhookEventsRequestDto const& paging);
