@@ -6,6 +6,7 @@
 #include "api/rpc_transport.hpp"
 #include "records/datetime.hpp"
 #include "records/record.hpp"
+#include "records/text_writer.hpp"
 
 namespace {
 
@@ -31,11 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (!request)
         return 0;
     auto const& input = request->input;
-    (void)records::read<Sample>(input);
+    // The answer text written straight from a record must be the tree's text, byte for byte.
+    if (auto sample = records::read<Sample>(input)) {
+        std::string text;
+        if (!records::write_text(*sample, text) || text != records::write(*sample).dump())
+            __builtin_trap();
+    }
     (void)records::read<std::tuple<std::string, Sample>>(input);
     (void)records::read<std::optional<Sample>>(input);
     if (input.is_string())
         (void)records::parse_rfc3339(input.get<std::string>());
-    (void)api::rpc_transport::encode_response(request->id, api::Outcome(input));
+    api::AnswerText answer;
+    if (records::write_text(input, answer.json))
+        (void)api::rpc_transport::encode_response(request->id, api::Outcome(std::move(answer)));
     return 0;
 }
