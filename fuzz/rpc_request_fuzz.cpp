@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the request decoder and, when they decode, to the procedure
-// input readers; neither may crash or hang on any input.
+// input readers and the answer writer; none may crash or hang on any input, and the answer
+// text written straight from a record must equal the tree's.
 #include <cstdint>
 #include <string_view>
 
