@@ -92,7 +92,7 @@ void BM_GetAccounts100Procedure(benchmark::State& state)
     auto router = api::create_rpc_router();
     auto const* procedure = router.find(api::ProcedureKind::Query, "settings.get_accounts");
     api::Context ctx { *s.app };
-    timed(state, [&] { benchmark::DoNotOptimize(procedure->call(ctx, nullptr).value().dump()); });
+    timed(state, [&] { benchmark::DoNotOptimize(procedure->call(ctx, nullptr).value().json); });
 }
 BENCHMARK(BM_GetAccounts100Procedure)->Unit(benchmark::kMicrosecond);
 

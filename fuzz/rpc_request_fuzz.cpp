@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes to the request decoder and, when they decode, to the procedure
-// input readers; neither may crash or hang on any input.
+// input readers and the answer writer; none may crash or hang on any input, and the answer
+// text written straight from a record must equal the tree's.
 #include <cstdint>
 #include <string_view>
 
 #include "api/rpc_transport.hpp"
 #include "records/datetime.hpp"
 #include "records/record.hpp"
+#include "records/text_writer.hpp"
 
 namespace {
 
@@ -31,11 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (!request)
         return 0;
     auto const& input = request->input;
-    (void)records::read<Sample>(input);
+    // The answer text written straight from a record must be the tree's text, byte for byte.
+    if (auto sample = records::read<Sample>(input)) {
+        std::string text;
+        if (!records::write_text(*sample, text) || text != records::write(*sample).dump())
+            __builtin_trap();
+    }
     (void)records::read<std::tuple<std::string, Sample>>(input);
     (void)records::read<std::optional<Sample>>(input);
     if (input.is_string())
         (void)records::parse_rfc3339(input.get<std::string>());
-    (void)api::rpc_transport::encode_response(request->id, api::Outcome(input));
+    api::AnswerText answer;
+    if (records::write_text(input, answer.json))
+        (void)api::rpc_transport::encode_response(request->id, api::Outcome(std::move(answer)));
     return 0;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/answer_tree.hpp"
+
 #include "api/routes.hpp"
 #include "client/config.hpp"
 #include "product_stand_in.hpp"
@@ -39,10 +41,10 @@ protected:
     }
     void TearDown() override { (void)client::set_client_config(client::ServiceClientConfig::defaults()); }
 
-    Outcome call(ProcedureKind kind, char const* key, std::string const& input)
+    Result<Json, RpcError> call(ProcedureKind kind, char const* key, std::string const& input)
     {
         Context ctx { app::AppHandle({}) };
-        return router.find(kind, key)->call(ctx, Json::parse(input));
+        return quorvel_test::answer_tree(router.find(kind, key)->call(ctx, Json::parse(input)));
     }
 
     quorvel_test::RecordStandIn service;

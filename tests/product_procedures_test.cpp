@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/answer_tree.hpp"
+
 #include "api/routes.hpp"
 #include "client/config.hpp"
 #include "product_stand_in.hpp"
@@ -31,16 +33,16 @@ protected:
     }
     void TearDown() override { (void)client::set_client_config(client::ServiceClientConfig::defaults()); }
 
-    Outcome call(ProcedureKind kind, char const* key, std::string const& input)
+    Result<Json, RpcError> call(ProcedureKind kind, char const* key, std::string const& input)
     {
         auto const* procedure = router.find(kind, key);
         if (!procedure)
             return fail(RpcError::internal(std::string("no procedure ") + key));
         Context ctx { app::AppHandle({}) };
-        return procedure->call(ctx, Json::parse(input));
+        return quorvel_test::answer_tree(procedure->call(ctx, Json::parse(input)));
     }
-    Outcome query(char const* key, std::string const& input) { return call(ProcedureKind::Query, key, input); }
-    Outcome mutation(char const* key, std::string const& input) { return call(ProcedureKind::Mutation, key, input); }
+    Result<Json, RpcError> query(char const* key, std::string const& input) { return call(ProcedureKind::Query, key, input); }
+    Result<Json, RpcError> mutation(char const* key, std::string const& input) { return call(ProcedureKind::Mutation, key, input); }
 
     quorvel_test::RecordStandIn service;
     Router router = create_rpc_router();

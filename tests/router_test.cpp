@@ -62,7 +62,7 @@ TEST(Router, InputFormsAreEnforcedBeforeTheResolverRuns)
         auto outcome = r.find(ProcedureKind::Query, c.key)->call(ctx, Json::parse(c.input));
         if (c.result) {
             ASSERT_TRUE(outcome) << c.key << " " << c.input;
-            EXPECT_EQ(outcome->dump(), *c.result);
+            EXPECT_EQ(outcome->json, *c.result);
         } else {
             ASSERT_FALSE(outcome) << c.key << " " << c.input;
             EXPECT_EQ(outcome.error(), (RpcError { RpcErrorCode::BadRequest, "error deserializing procedure arguments" }));

@@ -21,10 +21,29 @@ Result<std::string, RpcError> slow(Context&, records::Null)
 Result<std::string, RpcError> conflict(Context&, std::string id) { return fail(RpcError { RpcErrorCode::Conflict, "busy " + id }); }
 Result<std::string, RpcError> bad_text(Context&, records::Null) { return std::string("\xff\xfe"); }
 
+struct Item {
+    std::string name;
+    std::optional<records::JsonObject> metadata;
+};
+
+// A list whose second item holds a text cut off inside a character, deep in its metadata.
+Result<std::vector<Item>, RpcError> bad_record(Context&, records::Null)
+{
+    Item good { "a", records::JsonObject { Json { { "k", { 1, "ok" } } } } };
+    Item cut { "b", records::JsonObject { Json { { "k", { 1, "caf\xc3" } } } } };
+    return std::vector { good, cut };
+}
+
+}
+
+QUORVEL_RECORD(Item, name, metadata);
+
+namespace {
+
 Router test_router()
 {
     RouterFragment f;
-    f.query("echo", &echo).query("none", &none).query("slow", &slow).query("bad_text", &bad_text).mutation("conflict", &conflict);
+    f.query("echo", &echo).query("none", &none).query("slow", &slow).query("bad_text", &bad_text).query("bad_record", &bad_record).mutation("conflict", &conflict);
     Router r;
     r.merge("test.", f);
     return r;
@@ -66,6 +85,8 @@ TEST(RpcTransport, ErrorAnswersCarryCodeMessageAndNullData)
         { req("1", "mutation", "test.conflict", R"(,"input":5)"), R"({"type":"error","data":{"code":400,"message":"error deserializing procedure arguments","data":null}})" },
         { req("1", "query", "test.none", R"(,"input":{})"), R"({"type":"error","data":{"code":400,"message":"error deserializing procedure arguments","data":null}})" },
         { req("1", "query", "test.bad_text"), R"({"type":"error","data":{"code":500,"message":"error serializing procedure result","data":null}})" },
+        { req("1", "query", "test.bad_record"), R"({"type":"error","data":{"code":500,"message":"error serializing procedure result","data":null}})" },
+        { req("1", "query", "test.echo", R"(,"input":{"after":"a refused answer"})"), R"({"type":"response","data":{"after":"a refused answer"}})" },
         { R"({"jsonrpc":"1.0","id":1,"method":"query","params":{"path":"test.echo"}})", R"({"type":"error","data":{"code":400,"message":"invalid JSON-RPC version","data":null}})" },
     };
     for (auto const& c : cases)

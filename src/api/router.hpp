@@ -12,6 +12,7 @@
 #include "api/context.hpp"
 #include "api/error.hpp"
 #include "records/record.hpp"
+#include "records/text_writer.hpp"
 #include "util/result.hpp"
 
 namespace quorvel_lib::api {
@@ -19,7 +20,12 @@ namespace quorvel_lib::api {
 enum class ProcedureKind { Query, Mutation, Subscription };
 
 using Json = nlohmann::json;
-using Outcome = Result<Json, RpcError>;
+// A procedure's result as its JSON text, written once and put into the answer as it stands.
+struct AnswerText {
+    std::string json;
+};
+
+using Outcome = Result<AnswerText, RpcError>;
 
 inline constexpr std::string_view input_error_message = "error deserializing procedure arguments";
 inline constexpr std::string_view serialize_error_message = "error serializing procedure result";
@@ -61,7 +67,10 @@ private:
             auto result = resolver(ctx, std::move(decoded));
             if (!result)
                 return std::move(result).release_error();
-            return records::write(result.value());
+            AnswerText answer;
+            if (!records::write_text(result.value(), answer.json))
+                return fail(RpcError::internal(std::string(serialize_error_message)));
+            return answer;
         };
         p.describe = [](records::TypeRegistry& r) {
             std::string in = std::is_same_v<Input, records::Null> ? std::string("never") : records::typescript<Input>(r);

@@ -166,20 +166,19 @@ Result<RpcRequest> decode_request(std::string_view payload)
 
 std::string encode_response(Json const& id, Outcome const& outcome)
 {
-    auto error_data = [](RpcError const& e) {
-        return fmt::format(R"({{"type":"error","data":{{"code":{},"message":{},"data":null}}}})", e.numeric_code(), Json(e.message).dump(-1, ' ', false, Json::error_handler_t::replace));
-    };
-    std::string result;
+    std::string out = R"({"jsonrpc":"2.0","id":)" + id.dump() + R"(,"result":)";
     if (outcome.ok()) {
-        try {
-            result = R"({"type":"response","data":)" + outcome.value().dump() + "}";
-        } catch (nlohmann::json::exception const&) {
-            result = error_data(RpcError::internal(std::string(serialize_error_message)));
-        }
-    } else {
-        result = error_data(outcome.error());
+        auto const& data = outcome.value().json;
+        out.reserve(out.size() + data.size() + 32);
+        out += R"({"type":"response","data":)";
+        out += data;
+        out += "}}";
+        return out;
     }
-    return R"({"jsonrpc":"2.0","id":)" + id.dump() + R"(,"result":)" + result + "}";
+    auto const& e = outcome.error();
+    out += fmt::format(R"({{"type":"error","data":{{"code":{},"message":{},"data":null}}}}}})", e.numeric_code(),
+        Json(e.message).dump(-1, ' ', false, Json::error_handler_t::replace));
+    return out;
 }
 
 void InFlight::begin()

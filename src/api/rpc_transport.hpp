@@ -35,7 +35,8 @@ Result<RpcRequest> decode_request(std::string_view payload);
 
 bool is_request_id(Json const&);
 
-// The answer text: "jsonrpc", "id", "result" in that order; result "type" then "data".
+// The answer text: "jsonrpc", "id", "result" in that order; result "type" then "data", the
+// procedure's result text put in as it stands.
 std::string encode_response(Json const& id, Outcome const& outcome);
 
 // Counts requests accepted and not yet answered, so that tools and tests can wait until the

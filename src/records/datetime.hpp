@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "records/record.hpp"
+#include "records/text_writer.hpp"
 
 namespace quorvel_lib::records {
 
@@ -41,6 +42,11 @@ struct Codec<DateTime> {
     }
     static Json write(DateTime v) { return format_rfc3339(v); }
     static std::string ts(TypeRegistry&) { return "string"; }
+};
+
+template<>
+struct TextWriter<DateTime> {
+    static bool append(DateTime v, std::string& out) { return append_json_string(format_rfc3339(v), out); }
 };
 
 } // namespace quorvel_lib::records

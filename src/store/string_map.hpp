@@ -6,6 +6,7 @@
 #include <string>
 
 #include "records/record.hpp"
+#include "records/text_writer.hpp"
 
 namespace quorvel_lib::records {
 
@@ -34,6 +35,28 @@ struct Codec<std::map<std::string, T>> {
         return out;
     }
     static std::string ts(TypeRegistry& r) { return "{ [key in string]: " + Codec<T>::ts(r) + " }"; }
+};
+
+// The map keeps its keys in the order in which the tree keeps an object's members.
+template<class T>
+struct TextWriter<std::map<std::string, T>> {
+    static bool append(std::map<std::string, T> const& m, std::string& out)
+    {
+        out += '{';
+        bool first = true;
+        for (auto const& [key, value] : m) {
+            if (!first)
+                out += ',';
+            first = false;
+            if (!append_json_string(key, out))
+                return false;
+            out += ':';
+            if (!TextWriter<T>::append(value, out))
+                return false;
+        }
+        out += '}';
+        return true;
+    }
 };
 
 } // namespace quorvel_lib::records

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "api/router.hpp"
+#include "store/string_map.hpp"
 
 namespace quorvel_lib::api::handlers::service_info {
 
@@ -54,6 +55,14 @@ struct quorvel_lib::records::Codec<quorvel_lib::api::handlers::service_info::Hea
         return out;
     }
     static std::string ts(TypeRegistry&) { return "{ [key in string]: string }"; }
+};
+
+template<>
+struct quorvel_lib::records::TextWriter<quorvel_lib::api::handlers::service_info::HeaderMap> {
+    static bool append(quorvel_lib::api::handlers::service_info::HeaderMap const& v, std::string& out)
+    {
+        return TextWriter<std::map<std::string, std::string>>::append(v.entries, out);
+    }
 };
 
 template<>

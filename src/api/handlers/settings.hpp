@@ -64,3 +64,11 @@ struct quorvel_lib::records::Codec<quorvel_lib::api::handlers::settings::Account
         return "AccountIdRequest";
     }
 };
+
+template<>
+struct quorvel_lib::records::TextWriter<quorvel_lib::api::handlers::settings::AccountIdRequest> {
+    static bool append(quorvel_lib::api::handlers::settings::AccountIdRequest const& v, std::string& out)
+    {
+        return TextWriter<std::map<std::string, std::string>>::append(v.members, out);
+    }
+};

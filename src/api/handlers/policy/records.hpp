@@ -7,6 +7,7 @@
 #include <string>
 
 #include "records/record.hpp"
+#include "records/text_writer.hpp"
 
 namespace quorvel_lib::api::handlers::policy {
 
@@ -153,6 +154,11 @@ struct Codec<api::handlers::policy::WideInteger> {
     }
     static Json write(api::handlers::policy::WideInteger const& v) { return v.value; }
     static std::string ts(TypeRegistry&) { return "number"; }
+};
+
+template<>
+struct TextWriter<api::handlers::policy::WideInteger> {
+    static bool append(api::handlers::policy::WideInteger const& v, std::string& out) { return TextWriter<std::int64_t>::append(v.value, out); }
 };
 
 template<>
