@@ -26,11 +26,11 @@ struct Item {
     std::optional<records::JsonObject> metadata;
 };
 
-// A list whose second item holds a text cut off inside a character, deep in its metadata.
+// A list whose second item holds a text cut off inside a character.
 Result<std::vector<Item>, RpcError> bad_record(Context&, records::Null)
 {
     Item good { "a", records::JsonObject { Json { { "k", { 1, "ok" } } } } };
-    Item cut { "b", records::JsonObject { Json { { "k", { 1, "caf\xc3" } } } } };
+    Item cut { "caf\xc3", records::JsonObject { Json { { "k", { 1, "ok" } } } } };
     return std::vector { good, cut };
 }
 

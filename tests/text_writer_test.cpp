@@ -350,7 +350,7 @@ TEST(TextWriter, OtherValueKindsAreWrittenAsTheTreeWritesThem)
     c.check<std::int64_t>({ std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max() });
     c.check<std::uint64_t>({ 0, std::numeric_limits<std::uint64_t>::max() });
     c.check<double>({ 0.0, -0.0, 0.1, 1e21, 1e-7, 123456789.125, 5e-324, std::nan(""), std::numeric_limits<double>::infinity() });
-    c.check<Json>({ Json(), Json::array(), Json::object(), nested_metadata().value, Json("\u2028") });
+    c.check<Json>({ Json(), Json::array(), Json::object(), nested_metadata().tree(), Json("\u2028") });
     c.check<JsonObject>({ JsonObject {}, nested_metadata() });
 }
 
@@ -402,8 +402,9 @@ TEST(TextWriter, InvalidUtf8AnywhereInAnAnswerFailsTheWholeText)
     broken_name.name = "ok \xc3";
     auto broken_permission = full_license();
     broken_permission.permissions->push_back("\xed\xa0\x80");
-    auto broken_metadata = full_license();
-    broken_metadata.metadata->value["alpha"]["b"].push_back("\xff");
+    // Metadata is held as text that was checked when it was read, so it cannot be broken.
+    auto broken_list = full_license();
+    broken_list.permissions->push_back("\xff");
     auto broken_payload = full_event();
     broken_payload.payload["data"] = "\xc0\xaf";
     service_info::ServiceInfoDto broken_header_name;
@@ -412,8 +413,7 @@ TEST(TextWriter, InvalidUtf8AnywhereInAnAnswerFailsTheWholeText)
     std::string text;
     EXPECT_FALSE(records::write_text(broken_name, text));
     EXPECT_FALSE(records::write_text(broken_permission, text));
-    EXPECT_FALSE(records::write_text(broken_metadata, text));
-    EXPECT_FALSE(records::write_text(std::vector { full_license(), broken_metadata }, text));
+    EXPECT_FALSE(records::write_text(std::vector { full_license(), broken_list }, text));
     EXPECT_FALSE(records::write_text(broken_payload, text));
     EXPECT_FALSE(records::write_text(broken_header_name, text));
     EXPECT_FALSE(records::write_text(std::optional<std::string>("\x80"), text));

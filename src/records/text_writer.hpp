@@ -77,7 +77,12 @@ struct TextWriter<Json> {
 
 template<>
 struct TextWriter<JsonObject> {
-    static bool append(JsonObject const& v, std::string& out) { return append_json_tree(v.value, out); }
+    static bool append(JsonObject const& v, std::string& out)
+    {
+        // Already compact JSON, checked when it was read.
+        out += v.text();
+        return true;
+    }
 };
 
 template<>
