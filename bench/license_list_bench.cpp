@@ -141,6 +141,23 @@ void BM_ClientOnly(benchmark::State& state)
     }
 }
 
+// The procedure itself (client, records, answer text), without the bridge around it.
+void BM_ProcedureOnly(benchmark::State& state)
+{
+    auto& f = fixture();
+    auto router = api::create_rpc_router();
+    auto const* procedure = router.find(api::ProcedureKind::Query, "license.list_licenses");
+    json input = { { "page_size", 100 } };
+    for (auto _ : state) {
+        api::Context ctx { *f.app };
+        auto outcome = procedure->call(ctx, input);
+        if (!outcome)
+            state.SkipWithError("procedure failed");
+        benchmark::DoNotOptimize(outcome);
+    }
+}
+BENCHMARK(BM_ProcedureOnly)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
 void BM_DecodeHundredLicences(benchmark::State& state)
 {
     auto& f = fixture();
