@@ -208,7 +208,9 @@ bool JsonView::walk_members(bool (*call)(void*, std::string_view, JsonView const
 
 void JsonView::append_text(std::string& out) const
 {
-    simdjson::internal::string_builder<> builder;
+    // Reused, so that writing the metadata of every record of a list allocates nothing here.
+    thread_local simdjson::internal::string_builder<> builder;
+    builder.clear();
     builder.append(el(*this));
     out += builder.str();
 }
