@@ -1,6 +1,7 @@
 // license.list_licenses of a 100-licence page through the router against the loopback
-// stand-in, next to a bare libcurl GET of the same document in the same run, and the decoding
-// of that document alone. Prints the ratio of the two round trips at the end.
+// stand-in, next to a bare libcurl GET of the same document in the same run; the procedure
+// alone without the bridge, the client alone, and the decoding of that document alone (with the
+// tree parse it replaced beside it). Prints the ratio of the two round trips at the end.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
