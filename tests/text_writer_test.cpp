@@ -31,7 +31,7 @@ std::string const awkward = std::string("q\"b\\s/ \b\f\n\r\t \x01\x1f\x7f", 17) 
 
 JsonObject nested_metadata()
 {
-    return { Json::parse(R"({"zeta":1,"alpha":{"b":[1,-2.5,null,true,"x\"y\\z\u0001"],"a":{"deep":[[[]]]}},
+    return JsonObject { Json::parse(R"({"zeta":1,"alpha":{"b":[1,-2.5,null,true,"x\"y\\z\u0001"],"a":{"deep":[[[]]]}},
         "ümlaut":"ß","":"","big":18446744073709551615,"neg":-9223372036854775808,"float":1e300,"tiny":5e-324,
         "frac":0.1,"Upper":"before lower case"})") };
 }

@@ -170,7 +170,7 @@ class JsonObject {
 public:
     JsonObject() = default;
     // `object` must be a JSON object.
-    JsonObject(Json const& object) : text_(object.dump()) { }
+    explicit JsonObject(Json const& object) : text_(object.dump()) { }
     // `text` must be the compact text of one JSON object.
     static JsonObject from_text(std::string text)
     {
