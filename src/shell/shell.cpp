@@ -179,11 +179,13 @@ GtkWindow* create_main_window(context::ApplicationContext const& ctx, std::vecto
 
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show(GTK_WIDGET(view));
-    // The load starts the web process: it starts up while the window is realised and the
-    // application is set up, rather than after.
+    // The load starts the web process: it starts up while the application is set up, rather
+    // than after.
     webkit_web_view_load_uri(view, page_address(options.url).c_str());
-    // Realised but not mapped: the window exists and stays invisible until the page asks.
-    gtk_widget_realize(GTK_WIDGET(window));
+    // The window stays unrealised until the page asks for it. Realised early, the web view
+    // draws the page while it is still hidden and then again once shown, and its web process
+    // keeps a second frame buffer and its drawing memory (~20 MB with the fixture page); the
+    // window is shown no sooner for it.
     if (options.visible)
         gtk_window_present(window);
     return window;

@@ -5,7 +5,7 @@
 #  - time from process start to the window mapped, for both, and their ratio;
 #  - the console's start-up phases, from the moment each of its own log lines was written;
 #  - resident memory once the page has settled, summed over the process and its web processes:
-#    RSS, and PSS (shared pages counted once);
+#    RSS, and PSS (shared pages counted once), and per process;
 #  - the median RPC round trip page -> core -> page, through the real shell.
 # Runs itself under Xvfb when there is no display. Say how busy the machine was with the figures.
 #   tests/shell/bench.sh [BUILD_DIR] [RUNS]
@@ -104,6 +104,31 @@ for label in bare console; do
 done
 awk -v cr="$console_rss" -v br="$bare_rss" -v cp="$console_pss" -v bp="$bare_pss" \
   'BEGIN {printf "  ratio console / bare: RSS %.2f, PSS %.2f\n", cr / br, cp / bp}'
+
+# Per process: the program itself is "UI process" (the probe lists it first); processes of one
+# name are summed within a run.
+per_process() { # label: "name rss_kb pss_kb" per run and process name
+  for run in $(seq 1 "$runs"); do
+    awk -v run="$run" '$1 == "process" {name = (++n == 1) ? "UI-process" : $2; rss[name] += $4; pss[name] += $6}
+      END {for (k in rss) print k, rss[k], pss[k]}' "$work/$1-$run.txt"
+  done
+}
+echo
+echo "resident memory per process (median, MB; RSS / PSS):"
+names=$( { per_process bare; per_process console; } | awk '{print $1}' | sort -u)
+printf "  %-22s %17s %17s %17s\n" "" "bare" "console" "console - bare"
+for name in $names; do
+  row=()
+  for label in bare console; do
+    values=$(per_process $label | awk -v n="$name" '$1 == n')
+    r=$(awk '{print $2}' <<<"$values" | median)
+    p=$(awk '{print $3}' <<<"$values" | median)
+    [[ $r == - ]] && r=0 && p=0
+    row+=("$r" "$p")
+  done
+  awk -v n="$name" -v br="${row[0]}" -v bp="${row[1]}" -v cr="${row[2]}" -v cp="${row[3]}" \
+    'BEGIN {printf "  %-22s %7.1f / %6.1f  %7.1f / %6.1f  %+7.1f / %+6.1f\n", n, br / 1024, bp / 1024, cr / 1024, cp / 1024, (cr - br) / 1024, (cp - bp) / 1024}'
+done
 
 if [[ -x $rpc_bench ]]; then
   echo
