@@ -98,8 +98,10 @@ for label in bare console; do
   rss=$(collect $label rss_kb | median)
   pss=$(collect $label pss_kb | median)
   procs=$(collect $label processes | median)
-  printf "  %-8s RSS %6.1f  PSS %6.1f  (%s processes)\n" "$label" "$(awk -v v="$rss" 'BEGIN {print v / 1024}')" \
-    "$(awk -v v="$pss" 'BEGIN {print v / 1024}')" "$procs"
+  # The console's figure moves in steps of several MB from run to run, so the spread is shown too.
+  mb_spread() { collect "$1" "$2" | spread | awk -F- '{printf "%.1f-%.1f", $1 / 1024, $2 / 1024}'; }
+  printf "  %-8s RSS %6.1f (%s)  PSS %6.1f (%s)  (%s processes)\n" "$label" "$(awk -v v="$rss" 'BEGIN {print v / 1024}')" \
+    "$(mb_spread $label rss_kb)" "$(awk -v v="$pss" 'BEGIN {print v / 1024}')" "$(mb_spread $label pss_kb)" "$procs"
   declare "${label}_rss=$rss" "${label}_pss=$pss"
 done
 awk -v cr="$console_rss" -v br="$bare_rss" -v cp="$console_pss" -v bp="$bare_pss" \

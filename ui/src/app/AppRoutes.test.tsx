@@ -120,6 +120,16 @@ describe("adding an account", () => {
     return screen.findByRole("dialog", { name: "Add New Account" });
   }
 
+  it("opens the form from the keyboard as from the pointer", async () => {
+    serveAccounts(host(), [], null);
+    renderAt("/");
+    const button = await screen.findByRole("button", { name: "Connect Your First Account" });
+    await userEvent.tab();
+    expect(button).toHaveFocus();
+    await userEvent.keyboard("{Enter}");
+    expect(await screen.findByRole("dialog", { name: "Add New Account" })).toBeInTheDocument();
+  });
+
   it("refuses empty fields and a domain without a scheme, sending nothing", async () => {
     const { requests } = serveAccounts(host(), [], null);
     renderAt("/");

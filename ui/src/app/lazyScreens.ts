@@ -7,7 +7,7 @@ export const DashboardLayout = lazy(() => dashboardScreens().then((m) => ({ defa
 export const DashboardHome = lazy(() => dashboardScreens().then((m) => ({ default: m.DashboardHome })));
 export const SettingsPage = lazy(() => dashboardScreens().then((m) => ({ default: m.SettingsPage })));
 
-/** The add-account form with its validation; fetched once the welcome card is up. */
+/** The add-account form with its validation; fetched when the user reaches for it. */
 export const AddAccountDialog = lazy(() =>
   import("@/layout/AddAccountDialog").then((m) => ({ default: m.AddAccountDialog })),
 );

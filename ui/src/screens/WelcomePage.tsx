@@ -1,5 +1,5 @@
 import { PlusIcon } from "lucide-react";
-import { Suspense, useEffect, useState } from "react";
+import { Suspense, useState } from "react";
 import { appLogo } from "@/app/logo";
 import { useAccounts } from "@/data/accounts";
 import { Button } from "@/kit/button";
@@ -9,17 +9,10 @@ import { AddAccountDialog } from "@/app/lazyScreens";
 export function WelcomePage() {
   const { error } = useAccounts();
   const [addOpen, setAddOpen] = useState(false);
-  // The form's code is fetched once the card is on screen, so it never delays the card.
+  // The form's code is fetched when the pointer or the keyboard reaches the button, ahead of the
+  // click: fetched and run while the card first settles, it kept ~3 MB more in the web process.
   const [formWanted, setFormWanted] = useState(false);
-
-  useEffect(() => {
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const frame = requestAnimationFrame(() => (timer = setTimeout(() => setFormWanted(true), 0)));
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
-  }, []);
+  const wantForm = () => setFormWanted(true);
 
   if (error) {
     return (
@@ -42,7 +35,7 @@ export function WelcomePage() {
               <p className="text-muted-foreground max-w-sm text-center">
                 Get started by connecting your first Keygen account to manage licenses, products, and more.
               </p>
-              <Button size="lg" onClick={() => setAddOpen(true)}>
+              <Button size="lg" onPointerEnter={wantForm} onFocus={wantForm} onClick={() => setAddOpen(true)}>
                 <PlusIcon />
                 Connect Your First Account
               </Button>
