@@ -316,3 +316,20 @@ TEST_F(LicenseProcedures, AnAccountIdThatIsADotSegmentIsRefusedBeforeSending)
     }
     EXPECT_EQ(service.count(), 0u);
 }
+
+TEST_F(LicenseProcedures, MetadataReachesThePageAsTheServiceWroteIt)
+{
+    // Members in the service's order, big and small numbers, escapes and non-ASCII text: the
+    // page gets the same JSON value, compact, without the console taking it apart.
+    std::string resource = R"({"id":"L1","type":"licenses","attributes":{"name":"Pro","metadata":)"
+                           R"({ "zeta" : 1, "alpha" : { "b" : [ 1.5, -2, null ], "a" : "caf\u00e9 \"x\"\n" }, "big" : 18446744073709551615 }}})";
+    service.set_default(Answer::text(200, R"({"data":[)" + resource + "]}", "application/vnd.api+json"));
+    std::string answer = h.call(R"({"id":"m","method":"query","params":{"path":"license.list_licenses","input":null}})");
+    EXPECT_NE(answer.find(R"("metadata":{"zeta":1,"alpha":{"b":[1.5,-2,null],"a":"café \"x\"\n"},"big":18446744073709551615})"), std::string::npos)
+        << answer;
+    // A licence without metadata carries none.
+    service.set_default(Answer::json(200, licence_document()));
+    auto plain = call("query", "get_license", "L1");
+    ASSERT_TRUE(plain.ok);
+    EXPECT_TRUE(plain.data["metadata"].is_null());
+}
