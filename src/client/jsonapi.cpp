@@ -93,6 +93,16 @@ std::optional<Message> Field<std::optional<std::int32_t>>::read(Json const* v, s
     return invalid_type(*v, "i32");
 }
 
+std::optional<Message> Field<bool>::read(Json const* v, std::string_view name, bool& out)
+{
+    if (!v)
+        return missing(name);
+    if (!v->is_boolean())
+        return invalid_type(*v, "a boolean");
+    out = v->boolean();
+    return std::nullopt;
+}
+
 std::optional<Message> Field<std::optional<bool>>::read(Json const* v, std::string_view, std::optional<bool>& out)
 {
     if (!v || v->is_null())
@@ -164,6 +174,17 @@ std::optional<Message> Field<records::JsonObject>::read(Json const* v, std::stri
     return std::nullopt;
 }
 
+std::optional<Message> Field<std::optional<records::JsonObject>>::read(Json const* v, std::string_view name, std::optional<records::JsonObject>& out)
+{
+    if (!v || v->is_null())
+        return std::nullopt;
+    records::JsonObject object;
+    if (auto failure = Field<records::JsonObject>::read(v, name, object))
+        return failure;
+    out = std::move(object);
+    return std::nullopt;
+}
+
 std::optional<Message> Field<nlohmann::json>::read(Json const* v, std::string_view, nlohmann::json& out)
 {
     out = v ? v->tree() : nlohmann::json(nullptr);
@@ -230,9 +251,11 @@ Result<RawResource, Message> read_raw_resource(Json const& value, std::string_vi
     if (!attributes)
         return refuse(missing("attributes"));
     out.attributes = *attributes;
-    if (Json const* rel = fields.get(3))
+    if (Json const* rel = fields.get(3)) {
+        out.has_relationships = true;
         if (auto failure = read_relationships(*rel, relationships_struct, relationships, related))
             return refuse(std::move(*failure));
+    }
     return out;
 }
 

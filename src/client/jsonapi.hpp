@@ -76,6 +76,10 @@ struct Field<std::string> {
     static std::optional<Message> read(Json const* v, std::string_view name, std::string& out);
 };
 template<>
+struct Field<bool> {
+    static std::optional<Message> read(Json const* v, std::string_view name, bool& out);
+};
+template<>
 struct Field<std::optional<std::string>> {
     static std::optional<Message> read(Json const* v, std::string_view name, std::optional<std::string>& out);
 };
@@ -108,6 +112,11 @@ template<>
 struct Field<records::JsonObject> {
     static std::optional<Message> read(Json const* v, std::string_view name, records::JsonObject& out);
 };
+// Metadata that may be left out or null, which both mean not set.
+template<>
+struct Field<std::optional<records::JsonObject>> {
+    static std::optional<Message> read(Json const* v, std::string_view name, std::optional<records::JsonObject>& out);
+};
 // Any JSON value, kept as it is (missing is null).
 template<>
 struct Field<nlohmann::json> {
@@ -134,6 +143,7 @@ std::optional<Message> read_relationships(Json const& value, std::string_view st
 struct RawResource {
     std::string id;
     Json attributes;
+    bool has_relationships = false;
 };
 Result<RawResource, Message> read_raw_resource(Json const& value, std::string_view struct_name, std::string_view relationships_struct,
     std::span<std::string_view const> relationships, std::span<std::optional<std::string>> related);
@@ -177,6 +187,10 @@ struct Kind {
         RawResource raw = TRY(read_raw_resource(value, K::data_struct, K::relationships_struct, K::relationships, out.related));
         out.id = std::move(raw.id);
         out.attributes = TRY(read_attributes(raw.attributes));
+        // Resources may leave out their relationships, unless the kind says they never do.
+        if constexpr (requires { K::relationships_required; })
+            if (K::relationships_required && !raw.has_relationships)
+                return refuse(Message("missing field `relationships`"));
         return out;
     }
 
@@ -193,21 +207,7 @@ struct Kind {
         Json data = TRY(envelope_data(document, K::list_envelope_struct));
         if (!data.is_array())
             return refuse(invalid_type(data, "a sequence"));
-        std::vector<Resource<K>> out;
-        out.reserve(data.size());
-        std::optional<Message> failure;
-        data.each_element([&](Json const& element) {
-            auto resource = read_resource(element);
-            if (!resource) {
-                failure = std::move(resource).error();
-                return false;
-            }
-            out.push_back(std::move(resource).value());
-            return true;
-        });
-        if (failure)
-            return refuse(std::move(*failure));
-        return out;
+        return util::read_elements(data, &read_resource);
     }
 
 private:

@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -79,6 +81,30 @@ private:
     alignas(8) unsigned char element_[16] {};
     Kind kind_ = Kind::Null;
 };
+
+// Each element of the array `list` read by `read` (a JsonView to a Result), in order; the first
+// failure fails the whole list.
+template<class Read>
+auto read_elements(JsonView const& list, Read read)
+    -> Result<std::vector<typename decltype(read(list))::ValueType>, typename decltype(read(list))::ErrorType>
+{
+    using Item = decltype(read(list));
+    std::vector<typename Item::ValueType> out;
+    out.reserve(list.size());
+    std::optional<typename Item::ErrorType> failure;
+    list.each_element([&](JsonView const& element) {
+        auto item = read(element);
+        if (!item) {
+            failure = std::move(item).error();
+            return false;
+        }
+        out.push_back(std::move(item).value());
+        return true;
+    });
+    if (failure)
+        return Failure<typename Item::ErrorType> { std::move(*failure) };
+    return out;
+}
 
 class JsonDocument {
 public:

@@ -98,25 +98,10 @@ template<class Read>
 auto read_document_list(util::JsonView const& document, Read read)
     -> Result<std::vector<typename decltype(read(document))::ValueType>, ServiceError>
 {
-    using Item = typename decltype(read(document))::ValueType;
     util::JsonView data;
     if (!document.find("data", data) || !data.is_array())
         return fail(ServiceError::with_text(ServiceErrorKind::Json, "the answer holds no \"data\" list"));
-    std::vector<Item> out;
-    out.reserve(data.size());
-    std::optional<ServiceError> failure;
-    data.each_element([&](util::JsonView const& resource) {
-        auto item = read(resource);
-        if (!item) {
-            failure = std::move(item).error();
-            return false;
-        }
-        out.push_back(std::move(item).value());
-        return true;
-    });
-    if (failure)
-        return fail(std::move(*failure));
-    return out;
+    return util::read_elements(data, read);
 }
 
 } // namespace quorvel_lib::api::handlers

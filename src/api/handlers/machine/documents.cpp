@@ -13,16 +13,6 @@ namespace {
 using nlohmann::json;
 using client::jsonapi::RequiredDateTime;
 
-// Metadata that the service may leave out or null, which both mean not set.
-struct MaybeMetadata {
-    std::optional<records::JsonObject> value;
-};
-
-// The service always says whether the machine needs heartbeats.
-struct RequiredFlag {
-    bool value = false;
-};
-
 struct Attributes {
     std::string fingerprint;
     std::optional<std::string> name;
@@ -30,8 +20,8 @@ struct Attributes {
     std::optional<std::string> hostname;
     std::optional<std::string> ip;
     std::optional<std::int32_t> cores;
-    MaybeMetadata metadata;
-    RequiredFlag require_heartbeat;
+    std::optional<records::JsonObject> metadata;
+    bool require_heartbeat = false;
     std::string heartbeat_status;
     std::optional<std::int32_t> heartbeat_duration;
     RequiredDateTime created;
@@ -56,44 +46,10 @@ struct MachineDocuments {
         records::member("updated", &Attributes::updated));
     static constexpr size_t attributes_min = 12;
     static constexpr bool conceal_values = true;
+    static constexpr bool relationships_required = true;
 };
 
 using Documents = client::jsonapi::Kind<MachineDocuments>;
-
-} // namespace
-
-} // namespace quorvel_lib::api::handlers::machine
-
-template<>
-struct quorvel_lib::client::jsonapi::Field<quorvel_lib::api::handlers::machine::MaybeMetadata> {
-    static std::optional<Message> read(Json const* v, std::string_view name, quorvel_lib::api::handlers::machine::MaybeMetadata& out)
-    {
-        if (!v || v->is_null())
-            return std::nullopt;
-        records::JsonObject object;
-        if (auto failure = Field<records::JsonObject>::read(v, name, object))
-            return failure;
-        out.value = std::move(object);
-        return std::nullopt;
-    }
-};
-
-template<>
-struct quorvel_lib::client::jsonapi::Field<quorvel_lib::api::handlers::machine::RequiredFlag> {
-    static std::optional<Message> read(Json const* v, std::string_view name, quorvel_lib::api::handlers::machine::RequiredFlag& out)
-    {
-        if (!v)
-            return fmt::format("missing field `{}`", name);
-        if (!v->is_boolean())
-            return invalid_type(*v, "a boolean");
-        out.value = v->boolean();
-        return std::nullopt;
-    }
-};
-
-namespace quorvel_lib::api::handlers::machine {
-
-namespace {
 
 ServiceError decoding_failure(std::string what)
 {
@@ -108,12 +64,6 @@ Result<MachineRecord, ServiceError> read_machine(util::JsonView const& resource)
     auto data = Documents::read_resource(resource);
     if (!data)
         return fail(decoding_failure(std::move(data).error()));
-    // The shared reader lets a resource leave out its relationships; a machine must carry them.
-    util::JsonView relationships;
-    bool has_relationships = resource.is_object() ? resource.find("relationships", relationships) && !relationships.is_null()
-                                                  : resource.size() == 4;
-    if (!has_relationships)
-        return fail(decoding_failure("missing field `relationships`"));
     auto& d = data.value();
     auto& a = d.attributes;
     MachineRecord m {
@@ -124,8 +74,8 @@ Result<MachineRecord, ServiceError> read_machine(util::JsonView const& resource)
         .hostname = std::move(a.hostname),
         .ip = std::move(a.ip),
         .cores = a.cores,
-        .metadata = std::move(a.metadata.value),
-        .require_heartbeat = a.require_heartbeat.value,
+        .metadata = std::move(a.metadata),
+        .require_heartbeat = a.require_heartbeat,
         .heartbeat_status = std::move(a.heartbeat_status),
         .heartbeat_duration = a.heartbeat_duration,
         .created = a.created.value,
@@ -156,23 +106,17 @@ Result<std::vector<MachineRecord>, ServiceError> read_machine_list_answer(util::
     auto const& list = data.value();
     if (!list.is_array())
         return fail(decoding_failure(client::jsonapi::invalid_type(list, "a sequence")));
-    std::vector<MachineRecord> out;
-    out.reserve(list.size());
-    std::optional<ServiceError> failure;
-    list.each_element([&](util::JsonView const& resource) {
+    size_t index = 0;
+    return util::read_elements(list, [&](util::JsonView const& resource) -> Result<MachineRecord, ServiceError> {
         auto machine = read_machine(resource);
         if (!machine) {
             auto e = std::move(machine).error();
-            e.text = fmt::format("item {}: {}", out.size(), e.text);
-            failure = std::move(e);
-            return false;
+            e.text = fmt::format("item {}: {}", index, e.text);
+            return fail(std::move(e));
         }
-        out.push_back(std::move(machine).value());
-        return true;
+        ++index;
+        return machine;
     });
-    if (failure)
-        return fail(std::move(*failure));
-    return out;
 }
 
 std::string metadata_filter_value(json const& value)

@@ -44,11 +44,6 @@ constexpr std::array status_table {
     StatusEntry { ServiceUserStatus::Banned, "BANNED", "banned" },
 };
 
-// Metadata that the service may leave out or null, which both mean not set.
-struct MaybeMap {
-    std::optional<records::JsonObject> value;
-};
-
 struct Attributes {
     std::string email;
     std::optional<std::string> first_name;
@@ -57,7 +52,7 @@ struct Attributes {
     std::string status;
     std::string role;
     std::optional<std::vector<std::string>> permissions;
-    MaybeMap metadata;
+    std::optional<records::JsonObject> metadata;
     std::optional<std::string> last_seen_at;
     std::optional<std::string> ban_reason;
     std::string created;
@@ -82,27 +77,6 @@ struct UserDocuments {
     static constexpr size_t attributes_min = 12;
 };
 
-}
-
-} // namespace quorvel_lib::api::handlers::user
-
-template<>
-struct quorvel_lib::client::jsonapi::Field<quorvel_lib::api::handlers::user::MaybeMap> {
-    static std::optional<Message> read(Json const* v, std::string_view, quorvel_lib::api::handlers::user::MaybeMap& out)
-    {
-        if (!v || v->is_null())
-            return std::nullopt;
-        if (!v->is_object())
-            return invalid_type(*v, "a map");
-        out.value = records::JsonObject::from_text(v->text());
-        return std::nullopt;
-    }
-};
-
-namespace quorvel_lib::api::handlers::user {
-
-namespace {
-
 ServiceUser to_service_user(client::jsonapi::Resource<UserDocuments>&& data)
 {
     auto& a = data.attributes;
@@ -115,7 +89,7 @@ ServiceUser to_service_user(client::jsonapi::Resource<UserDocuments>&& data)
         .status = std::move(a.status),
         .role = std::move(a.role),
         .permissions = std::move(a.permissions),
-        .metadata = std::move(a.metadata.value),
+        .metadata = std::move(a.metadata),
         .last_seen_at = std::move(a.last_seen_at),
         .ban_reason = std::move(a.ban_reason),
         .created = std::move(a.created),

@@ -58,6 +58,7 @@ struct EventDocuments {
         records::member("lastResponseBody", &Attributes::last_response_body),
         records::member("created", &Attributes::created), records::member("updated", &Attributes::updated));
     static constexpr size_t attributes_min = 8;
+    static constexpr bool relationships_required = true;
 };
 
 using Documents = client::jsonapi::Kind<EventDocuments>;
@@ -81,16 +82,6 @@ struct quorvel_lib::client::jsonapi::Field<quorvel_lib::api::handlers::webhook_e
 namespace quorvel_lib::api::handlers::webhook_event {
 
 namespace {
-
-// The shared reader lets a resource leave out its relationships; an event must carry them.
-std::optional<std::string> lacks_relationships(util::JsonView const& resource)
-{
-    util::JsonView relationships;
-    bool missing = resource.is_object() ? !resource.find("relationships", relationships) : resource.is_array() && resource.size() < 4;
-    if (missing)
-        return std::string("missing field `relationships`");
-    return std::nullopt;
-}
 
 ServiceWebhookEvent to_service_event(client::jsonapi::Resource<EventDocuments>&& data)
 {
@@ -136,8 +127,6 @@ Result<ServiceWebhookEvent, ServiceError> read_service_webhook_event(util::JsonV
     auto data = Documents::read_resource(resource);
     if (!data)
         return fail(unreadable(std::move(data).error()));
-    if (auto missing = lacks_relationships(resource))
-        return fail(unreadable(std::move(*missing)));
     return to_service_event(std::move(data.value()));
 }
 
@@ -157,21 +146,7 @@ Result<std::vector<ServiceWebhookEvent>, ServiceError> read_webhook_event_list(u
     auto const& list = data.value();
     if (!list.is_array())
         return fail(unreadable(client::jsonapi::invalid_type(list, "a sequence")));
-    std::vector<ServiceWebhookEvent> events;
-    events.reserve(list.size());
-    std::optional<ServiceError> failure;
-    list.each_element([&](util::JsonView const& resource) {
-        auto event = read_service_webhook_event(resource);
-        if (!event) {
-            failure = std::move(event).error();
-            return false;
-        }
-        events.push_back(std::move(event).value());
-        return true;
-    });
-    if (failure)
-        return fail(std::move(*failure));
-    return events;
+    return util::read_elements(list, &read_service_webhook_event);
 }
 
 WebhookEventResponse to_webhook_event_response(ServiceWebhookEvent event)
