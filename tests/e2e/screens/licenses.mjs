@@ -130,6 +130,32 @@ step("an owner already in the user list causes no per-id lookup", async () => {
   assert.deepEqual(inputs("user.get_user"), [oldUser.id]);
 });
 
+step("in the smallest window the list stays inside it and its table scrolls sideways", async () => {
+  // 800 x 600 is the least the window can be made; the licence table is wider than that.
+  await page.setViewportSize({ width: 800, height: 600 });
+  try {
+    // Below 1024px the sidebar folds to its icons; measure once it has.
+    await page.locator("[data-slot=sidebar][data-state=collapsed]").waitFor();
+    await page.waitForFunction(() => document.getAnimations().length === 0);
+    const scroller = page.locator("[data-slot=record-table-scroll]");
+    const right = async (locator) => {
+      const box = await locator.boundingBox();
+      return box.x + box.width;
+    };
+    assert.ok((await right(page.locator("main"))) <= 800, "the main area is wider than the window");
+    assert.ok((await right(page.getByRole("button", { name: "Add License" }))) <= 800, "Add License lies beyond the window");
+    const sizes = await scroller.evaluate((el) => ({ scroll: el.scrollWidth, client: el.clientWidth }));
+    assert.ok(sizes.scroll > sizes.client, "the table does not scroll inside its card");
+    await scroller.evaluate((el) => el.scrollTo(el.scrollWidth, 0));
+    const menu = row("Suspend Me").getByRole("button", { name: "Open menu" });
+    assert.ok((await right(menu)) <= 800, "the row menu cannot be reached");
+    await screenshot("smallest-window");
+    await scroller.evaluate((el) => el.scrollTo(0, 0));
+  } finally {
+    await page.setViewportSize({ width: 1340, height: 800 });
+  }
+});
+
 step("the list loads page by page on scroll", async () => {
   const pages = () => inputs("license.list_licenses").filter((i) => i.page_number !== null);
   assert.deepEqual(

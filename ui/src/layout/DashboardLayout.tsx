@@ -19,7 +19,7 @@ export function DashboardLayout({ accountIds, home }: DashboardLayoutProps) {
   return (
     <SidebarProvider className="h-full">
       <AppSidebar />
-      <SidebarInset className="h-full">
+      <SidebarInset className="h-full min-w-0">
         <div className="flex flex-1 flex-col gap-4 p-4 h-full">
           <Outlet />
         </div>
