@@ -66,6 +66,16 @@ TEST(Rfc3339Formatting, FractionWidthIsTheShortestExactOne)
     EXPECT_EQ(records::format_rfc3339({ 0, 1 }), "1970-01-01T00:00:00.000000001+00:00");
     EXPECT_EQ(records::format_rfc3339({ -1, 0 }), "1969-12-31T23:59:59+00:00");
     EXPECT_EQ(records::format_rfc3339({ 253402300799, 0 }), "9999-12-31T23:59:59+00:00");
+    EXPECT_EQ(records::format_rfc3339({ 1740787200, 999'999'999 }), "2025-03-01T00:00:00.999999999+00:00");
+    EXPECT_EQ(records::format_rfc3339({ 951782400, 500'000'000 }), "2000-02-29T00:00:00.500+00:00");
+}
+
+// Instants that parsing never gives but a record can still hold keep a readable spelling.
+TEST(Rfc3339Formatting, YearsBeyondFourDigitsKeepTheirSignAndDigits)
+{
+    EXPECT_EQ(records::format_rfc3339({ -62167219200, 0 }), "0000-01-01T00:00:00+00:00");
+    EXPECT_EQ(records::format_rfc3339({ -62167219201, 0 }), "-001-12-31T23:59:59+00:00");
+    EXPECT_EQ(records::format_rfc3339({ 253402300800, 1'000 }), "10000-01-01T00:00:00.000001+00:00");
 }
 
 TEST(ParseDatetime, NoTextIsNoneAndBadTextIsA400WithoutEcho)

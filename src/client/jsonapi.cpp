@@ -44,7 +44,8 @@ std::optional<Message> Fields::open(Json const& value, std::string_view struct_n
         // A repeated member: the last one counts.
         value.each_member([&](std::string_view key, Json const& member) {
             for (size_t i = 0; i < names.size(); ++i) {
-                if (names[i] == key) {
+                // The first letter settles most mismatches without a call to memcmp.
+                if (names[i].size() == key.size() && !key.empty() && names[i][0] == key[0] && names[i] == key) {
                     put(i, member);
                     break;
                 }
@@ -197,22 +198,23 @@ constexpr std::array<std::string_view, 1> data_names { "data" };
 constexpr std::array<std::string_view, 1> id_names { "id" };
 constexpr std::array<std::string_view, 4> resource_names { "id", "type", "attributes", "relationships" };
 
-// {"data": {"id": ...}}: the id, or none when the relationship or its data is missing or null.
-Result<std::optional<std::string>, Message> read_relationship(Json const& value)
+// {"data": {"id": ...}}: the id, straight into `out`; none when the data is missing or null.
+std::optional<Message> read_relationship(Json const& value, std::optional<std::string>& out)
 {
     Fields rel;
     if (auto failure = rel.open(value, "RelationshipData", data_names, 0))
-        return refuse(std::move(*failure));
+        return failure;
     Json const* data = rel.get(0);
     if (!data || data->is_null())
-        return std::optional<std::string> {};
+        return std::nullopt;
     Fields id_fields;
     if (auto failure = id_fields.open(*data, "RelationshipId", id_names, 1))
-        return refuse(std::move(*failure));
-    std::string id;
-    if (auto failure = Field<std::string>::read(id_fields.get(0), "id", id))
-        return refuse(std::move(*failure));
-    return std::optional<std::string>(std::move(id));
+        return failure;
+    if (auto failure = Field<std::string>::read(id_fields.get(0), "id", out.emplace())) {
+        out.reset();
+        return failure;
+    }
+    return std::nullopt;
 }
 
 }
@@ -227,10 +229,8 @@ std::optional<Message> read_relationships(Json const& value, std::string_view st
         Json const* rel = fields.get(i);
         if (!rel || rel->is_null())
             continue;
-        auto id = read_relationship(*rel);
-        if (!id)
-            return std::move(id).error();
-        out[i] = std::move(id).value();
+        if (auto failure = read_relationship(*rel, out[i]))
+            return failure;
     }
     return std::nullopt;
 }

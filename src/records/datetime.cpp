@@ -143,6 +143,20 @@ std::optional<DateTime> parse_rfc3339(std::string_view text)
     return DateTime { seconds, nanos };
 }
 
+namespace {
+
+// `width` decimal digits of `value`, zero-padded, at `at`.
+char* put_digits(char* at, std::uint64_t value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return at + width;
+}
+
+}
+
 std::string format_rfc3339(DateTime t)
 {
     std::int64_t days = t.seconds / 86400;
@@ -152,17 +166,45 @@ std::string format_rfc3339(DateTime t)
         --days;
     }
     auto c = civil_from_days(days);
-    std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", c.y, c.m, c.d, rem / 3600, rem / 60 % 60, rem % 60);
-    if (t.nanos != 0) {
-        if (t.nanos % 1'000'000 == 0)
-            out += fmt::format(".{:03}", t.nanos / 1'000'000);
-        else if (t.nanos % 1'000 == 0)
-            out += fmt::format(".{:06}", t.nanos / 1'000);
-        else
-            out += fmt::format(".{:09}", t.nanos);
+    // Every date of a list answer passes through here, so the common four-digit years are
+    // written by hand; other years keep the formatter's spelling (sign, more digits).
+    if (c.y < 0 || c.y > 9999) {
+        std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", c.y, c.m, c.d, rem / 3600, rem / 60 % 60, rem % 60);
+        if (t.nanos != 0) {
+            if (t.nanos % 1'000'000 == 0)
+                out += fmt::format(".{:03}", t.nanos / 1'000'000);
+            else if (t.nanos % 1'000 == 0)
+                out += fmt::format(".{:06}", t.nanos / 1'000);
+            else
+                out += fmt::format(".{:09}", t.nanos);
+        }
+        return out + "+00:00";
     }
-    out += "+00:00";
-    return out;
+    char buffer[40];
+    char* at = put_digits(buffer, static_cast<std::uint64_t>(c.y), 4);
+    *at++ = '-';
+    at = put_digits(at, c.m, 2);
+    *at++ = '-';
+    at = put_digits(at, c.d, 2);
+    *at++ = 'T';
+    at = put_digits(at, static_cast<std::uint64_t>(rem / 3600), 2);
+    *at++ = ':';
+    at = put_digits(at, static_cast<std::uint64_t>(rem / 60 % 60), 2);
+    *at++ = ':';
+    at = put_digits(at, static_cast<std::uint64_t>(rem % 60), 2);
+    if (t.nanos != 0) {
+        *at++ = '.';
+        auto const nanos = static_cast<std::uint64_t>(t.nanos);
+        if (nanos % 1'000'000 == 0)
+            at = put_digits(at, nanos / 1'000'000, 3);
+        else if (nanos % 1'000 == 0)
+            at = put_digits(at, nanos / 1'000, 6);
+        else
+            at = put_digits(at, nanos, 9);
+    }
+    for (char ch : std::string_view("+00:00"))
+        *at++ = ch;
+    return std::string(buffer, at);
 }
 
 } // namespace quorvel_lib::records
