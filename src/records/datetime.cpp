@@ -166,22 +166,16 @@ std::string format_rfc3339(DateTime t)
         --days;
     }
     auto c = civil_from_days(days);
-    // Every date of a list answer passes through here, so the common four-digit years are
-    // written by hand; other years keep the formatter's spelling (sign, more digits).
-    if (c.y < 0 || c.y > 9999) {
-        std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", c.y, c.m, c.d, rem / 3600, rem / 60 % 60, rem % 60);
-        if (t.nanos != 0) {
-            if (t.nanos % 1'000'000 == 0)
-                out += fmt::format(".{:03}", t.nanos / 1'000'000);
-            else if (t.nanos % 1'000 == 0)
-                out += fmt::format(".{:06}", t.nanos / 1'000);
-            else
-                out += fmt::format(".{:09}", t.nanos);
-        }
-        return out + "+00:00";
-    }
-    char buffer[40];
-    char* at = put_digits(buffer, static_cast<std::uint64_t>(c.y), 4);
+    // Every date of a list answer passes through here, so it is written by hand; a year
+    // outside 0000-9999 keeps the formatter's spelling (its sign, more digits).
+    std::string out;
+    out.reserve(40);
+    char text[32];
+    if (c.y >= 0 && c.y <= 9999)
+        out.assign(text, put_digits(text, static_cast<std::uint64_t>(c.y), 4));
+    else
+        out += fmt::format("{:04}", c.y);
+    char* at = text;
     *at++ = '-';
     at = put_digits(at, c.m, 2);
     *at++ = '-';
@@ -193,8 +187,9 @@ std::string format_rfc3339(DateTime t)
     *at++ = ':';
     at = put_digits(at, static_cast<std::uint64_t>(rem % 60), 2);
     if (t.nanos != 0) {
+        // The shortest of milli-, micro- and nanoseconds that holds the fraction exactly.
         *at++ = '.';
-        auto const nanos = static_cast<std::uint64_t>(t.nanos);
+        std::uint64_t const nanos = t.nanos;
         if (nanos % 1'000'000 == 0)
             at = put_digits(at, nanos / 1'000'000, 3);
         else if (nanos % 1'000 == 0)
@@ -202,9 +197,9 @@ std::string format_rfc3339(DateTime t)
         else
             at = put_digits(at, nanos, 9);
     }
-    for (char ch : std::string_view("+00:00"))
-        *at++ = ch;
-    return std::string(buffer, at);
+    out.append(text, at);
+    out += "+00:00";
+    return out;
 }
 
 } // namespace quorvel_lib::records
