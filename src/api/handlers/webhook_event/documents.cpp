@@ -132,21 +132,22 @@ Result<ServiceWebhookEvent, ServiceError> read_service_webhook_event(util::JsonV
 
 Result<ServiceWebhookEvent, ServiceError> read_webhook_event_document(util::JsonView const& document)
 {
-    auto data = client::jsonapi::envelope_data(document, EventDocuments::envelope_struct);
+    auto data = Documents::read_single(document);
     if (!data)
         return fail(unreadable(std::move(data).error()));
-    return read_service_webhook_event(data.value());
+    return to_service_event(std::move(data.value()));
 }
 
 Result<std::vector<ServiceWebhookEvent>, ServiceError> read_webhook_event_list(util::JsonView const& document)
 {
-    auto data = client::jsonapi::envelope_data(document, EventDocuments::list_envelope_struct);
-    if (!data)
-        return fail(unreadable(std::move(data).error()));
-    auto const& list = data.value();
-    if (!list.is_array())
-        return fail(unreadable(client::jsonapi::invalid_type(list, "a sequence")));
-    return util::read_elements(list, &read_service_webhook_event);
+    auto list = Documents::read_list(document);
+    if (!list)
+        return fail(unreadable(std::move(list).error()));
+    std::vector<ServiceWebhookEvent> events;
+    events.reserve(list.value().size());
+    for (auto& data : list.value())
+        events.push_back(to_service_event(std::move(data)));
+    return events;
 }
 
 WebhookEventResponse to_webhook_event_response(ServiceWebhookEvent event)
