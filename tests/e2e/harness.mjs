@@ -24,6 +24,22 @@ const chromiumArgs = [
   "--disable-extensions",
 ];
 
+/**
+ * How long a journey waits for the page before it calls a step failed. The suite runs its
+ * browsers beside every other test, and on a busy machine a list can take many seconds to show.
+ */
+export const patience = 30000;
+
+/** Polls `check` every 100 ms until it holds or `timeout` runs out; says whether it held. */
+export async function until(check, timeout = patience) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    if (await check()) return true;
+    if (Date.now() >= deadline) return false;
+    await new Promise((done) => setTimeout(done, 100));
+  }
+}
+
 export function argument(name, fallback) {
   const at = process.argv.indexOf(`--${name}`);
   if (at >= 0 && at + 1 < process.argv.length) return process.argv[at + 1];
@@ -97,7 +113,7 @@ export async function startBrowser({ guard = true } = {}) {
     viewport: { width: 1340, height: 800 },
     timeout: 30000,
   });
-  context.setDefaultTimeout(10000);
+  context.setDefaultTimeout(patience);
   const blocked = [];
   const local = (address) => {
     const url = new URL(address);

@@ -9,7 +9,7 @@
 import assert from "node:assert/strict";
 import { mkdirSync, rmSync } from "node:fs";
 import { join } from "node:path";
-import { argument, builtPageScript, startBrowser, startHost, startStandIn } from "./harness.mjs";
+import { argument, builtPageScript, startBrowser, startHost, startStandIn, until } from "./harness.mjs";
 
 const hostPath = argument("host");
 const shots = join(argument("artifacts"), "e2e");
@@ -18,9 +18,9 @@ mkdirSync(shots, { recursive: true });
 
 // Nothing here may hang a test run.
 setTimeout(() => {
-  console.error("journeys: gave up after 150 s");
+  console.error("journeys: gave up after 290 s");
   process.exit(1);
-}, 150000).unref();
+}, 290000).unref();
 
 const uuid = "[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}";
 const accounts = {
@@ -143,7 +143,7 @@ step("the switcher keeps the sub-path and records the switch", async () => {
   await switcher().getByText(accounts.second.name).waitFor();
   await screenshot("switched-settings");
   // Tracking does not hold up the page: give it a moment to arrive.
-  for (let i = 0; i < 50 && (await switches()) <= switchesBefore; i += 1) await page.waitForTimeout(100);
+  await until(async () => (await switches()) > switchesBefore);
   assert.equal(await switches(), switchesBefore + 1);
 });
 

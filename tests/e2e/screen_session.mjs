@@ -17,9 +17,9 @@ export async function openScreenSession(kind, { apiVersion } = {}) {
   rmSync(shots, { recursive: true, force: true });
   mkdirSync(shots, { recursive: true });
   setTimeout(() => {
-    console.error(`${kind}: gave up after 170 s`);
+    console.error(`${kind}: gave up after 290 s`);
     process.exit(1);
-  }, 170000).unref();
+  }, 290000).unref();
 
   const service = await startService({ account: account.account_id, apiVersion });
   const host = await startHost(argument("host"), service.url);

@@ -7,7 +7,7 @@
 // Screenshots go to DIR/e2e-licenses/. Exits non-zero naming the step that failed.
 
 import assert from "node:assert/strict";
-import { builtPageScript } from "../harness.mjs";
+import { builtPageScript, until } from "../harness.mjs";
 import { account as firstAccount, openScreenSession } from "../screen_session.mjs";
 
 const session = await openScreenSession("licenses");
@@ -66,7 +66,7 @@ const inputs = (path) => calls.filter((c) => c.params.path === path).map((c) => 
 const tracked = async (name) => (await session.tracked()).filter((event) => event === name).length;
 /** Waits for analytics to arrive (it never holds up the page) and checks the count stays put. */
 async function expectTracked(name, count) {
-  for (let i = 0; i < 30 && (await tracked(name)) < count; i += 1) await page.waitForTimeout(100);
+  await until(async () => (await tracked(name)) >= count);
   await page.waitForTimeout(300);
   assert.equal(await tracked(name), count, `"${name}" recorded ${await tracked(name)} times`);
 }

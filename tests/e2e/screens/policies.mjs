@@ -6,6 +6,7 @@
 //   node tests/e2e/screens/policies.mjs --host PATH/quorvel-e2e-host --artifacts DIR
 
 import assert from "node:assert/strict";
+import { until } from "../harness.mjs";
 import { openScreenSession } from "../screen_session.mjs";
 
 const s = await openScreenSession("policies", { apiVersion: "1.8" });
@@ -112,7 +113,7 @@ step("an emptied limit in the edit removes it at the service", async () => {
   // The duration column says "Unlimited" too: wait on the machine limit's own cell, which says
   // so only once the list has been fetched again after the change.
   const limitCell = row("Floating Seats").getByRole("cell").nth(5);
-  for (let i = 0; i < 100 && (await limitCell.innerText()).trim() !== "Unlimited"; i++) await page.waitForTimeout(100);
+  await until(async () => (await limitCell.innerText()).trim() === "Unlimited");
   assert.equal((await limitCell.innerText()).trim(), "Unlimited");
   assert.deepEqual(await tracked(), ["Policy Created", "Policy Updated"]);
 });

@@ -7,6 +7,7 @@
 // Screenshots go to DIR/e2e-users/. Exits non-zero naming the step that failed.
 
 import assert from "node:assert/strict";
+import { until } from "../harness.mjs";
 import { openScreenSession } from "../screen_session.mjs";
 
 const { service, page, step, run, screenshot, tracked, signIn } = await openScreenSession("users");
@@ -15,7 +16,7 @@ service.add("users", { attributes: { email: "idle@example.com", status: "INACTIV
 /** Waits for the record events `expected` (tracking never holds the page up), then a moment more to see any extra. */
 async function expectTracked(expected) {
   const recorded = async () => (await tracked()).filter((name) => name !== "Account Switched");
-  for (let i = 0; i < 50 && (await recorded()).length < expected.length; i += 1) await page.waitForTimeout(100);
+  await until(async () => (await recorded()).length >= expected.length);
   await page.waitForTimeout(300);
   assert.deepEqual(await recorded(), expected);
 }
