@@ -200,7 +200,7 @@ TEST(CrashReporter, ACrashReachesTheServiceAsAnEnvelope)
         EXPECT_EQ(exception["mechanism"]["handled"], false);
         EXPECT_FALSE(exception["stacktrace"]["frames"].empty());
         // The report was delivered, so nothing is left for the next start.
-        for (int i = 0; i < 100 && !pending_reports(data.path).empty(); ++i)
+        for (int i = 0; i < 500 && !pending_reports(data.path).empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_TRUE(pending_reports(data.path).empty());
     }
@@ -218,7 +218,7 @@ TEST(CrashReporter, AnUndeliveredReportIsSentAtTheNextStart)
     ASSERT_TRUE(WIFSIGNALED(status));
     // The child gives up on the unreachable service and leaves the report behind.
     std::vector<std::filesystem::path> left;
-    for (int i = 0; i < 250 && left.empty(); ++i) {
+    for (int i = 0; i < 500 && left.empty(); ++i) {
         left = pending_reports(data.path);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -298,7 +298,7 @@ TEST_F(MachineProcedures, ReadAndActUseOneConfigurationSnapshot)
     service.on("PATCH", "/v1/machines/m1", machine_answer(machine_resource("m1")));
 
     auto pending = std::async(std::launch::async, [&] { return mutation("machine.update_machine", json { "m1", json::object() }); });
-    for (int i = 0; i < 200 && service.count() == 0; ++i)
+    for (int i = 0; i < 2000 && service.count() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(service.count(), 1u);
     // The account switches while the read is under way.

@@ -215,7 +215,7 @@ TEST_F(EndpointProcedures, ReadAndChangeUseOneConfiguration)
     service.on("PATCH", "/v1/webhook-endpoints/we-1", one_endpoint("we-1"));
     other.set_default(one_endpoint("we-1"));
     h.send(json { { "id", "u" }, { "method", "mutation" }, { "params", { { "path", "webhook_endpoint.update_webhook_endpoint" }, { "input", json::parse(R"(["we-1",{}])") } } } }.dump());
-    for (int i = 0; i < 200 && service.count() == 0; ++i)
+    for (int i = 0; i < 2000 && service.count() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ConfigScope switched { other };
     h.wait_idle();

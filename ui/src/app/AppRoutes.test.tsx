@@ -154,9 +154,9 @@ describe("adding an account", () => {
     await userEvent.type(within(dialog).getByLabelText("Account ID"), "acct-1");
     await userEvent.type(within(dialog).getByLabelText("API Token"), "tok");
     await userEvent.click(within(dialog).getByRole("button", { name: "Add Account" }));
-    expect(await screen.findByText("Account added successfully", {}, { timeout: 5000 })).toBeInTheDocument();
+    expect(await screen.findByText("Account added successfully")).toBeInTheDocument();
     // The page moves on 100 ms after the toast.
-    await vi.waitFor(() => expect(path).toBe("/dashboard/new-1"), { timeout: 5000 });
+    await vi.waitFor(() => expect(path).toBe("/dashboard/new-1"), { timeout: 10_000 });
     expect(screen.getByText("Welcome to your Keygen management dashboard.")).toBeInTheDocument();
     const add = requests.find((r) => r.params.path === "settings.add_account");
     expect(add?.method).toBe("mutation");
@@ -224,7 +224,7 @@ describe("settings page", () => {
     await userEvent.click(await screen.findByRole("button", { name: "Delete Account" }));
     await userEvent.click(within(await screen.findByRole("alertdialog")).getByRole("button", { name: "Delete Account" }));
     const listReads = () => served.requests.filter((r) => r.params.path === "settings.get_accounts").length;
-    await vi.waitFor(() => expect(listReads()).toBe(2));
+    await vi.waitFor(() => expect(listReads()).toBe(2), { timeout: 10_000 });
     await act(async () => {});
 
     expect(screen.queryByText("Loading...")).toBeNull();

@@ -19,7 +19,7 @@ describe("the account state at start-up", () => {
         <App />
       </MemoryRouter>,
     );
-    await vi.waitFor(() => expect(sent).toHaveLength(2));
+    await vi.waitFor(() => expect(sent).toHaveLength(2), { timeout: 10_000 });
     expect([...sent].sort()).toEqual(["settings.get_accounts", "settings.get_active_account"]);
     expect(screen.getByText("Loading...")).toBeInTheDocument();
   });

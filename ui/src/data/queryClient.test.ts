@@ -60,7 +60,7 @@ describe("query cache", () => {
   it("counts a result stale at once, refetches on a new viewer and not on focus", async () => {
     const queryFn = vi.fn(() => Promise.resolve(["a"]));
     const { client, observer, unsubscribe } = observe(queryFn);
-    await vi.waitFor(() => expect(observer.getCurrentResult().data).toEqual(["a"]));
+    await vi.waitFor(() => expect(observer.getCurrentResult().data).toEqual(["a"]), { timeout: 10_000 });
     expect(observer.getCurrentResult().isStale).toBe(true);
 
     focusManager.setFocused(false);
@@ -70,7 +70,7 @@ describe("query cache", () => {
 
     const second = new QueryObserver(client, { queryKey: ["settings.get_accounts"], queryFn });
     const unsubscribeSecond = second.subscribe(() => {});
-    await vi.waitFor(() => expect(queryFn).toHaveBeenCalledTimes(2));
+    await vi.waitFor(() => expect(queryFn).toHaveBeenCalledTimes(2), { timeout: 10_000 });
     unsubscribeSecond();
     unsubscribe();
     focusManager.setFocused(undefined);

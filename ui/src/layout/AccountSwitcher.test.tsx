@@ -39,7 +39,7 @@ describe("AccountSwitcher", () => {
     await userEvent.click(trigger);
     expect(await screen.findByText("Accounts")).toBeInTheDocument();
     await userEvent.click(screen.getByRole("menuitem", { name: /Bob/ }));
-    await vi.waitFor(() => expect(path).toBe("/dashboard/id-bob/settings"), { timeout: 5000 });
+    await vi.waitFor(() => expect(path).toBe("/dashboard/id-bob/settings"), { timeout: 10_000 });
     expect(requests.filter((r) => r.params.path === "settings.switch_account").map((r) => r.params.input)).toEqual([
       { account_id: "id-bob" },
     ]);

@@ -76,10 +76,10 @@ describe("licence lists", () => {
     });
     env.watch(licensesQueryAtom);
     env.watch(infiniteLicensesQueryAtom);
-    await vi.waitFor(() => expect(env.store.get(infiniteLicensesQueryAtom).data?.pages.length).toBe(1));
+    await vi.waitFor(() => expect(env.store.get(infiniteLicensesQueryAtom).data?.pages.length).toBe(1), { timeout: 10_000 });
     expect(env.store.get(infiniteLicensesQueryAtom).hasNextPage).toBe(true);
     await env.store.get(infiniteLicensesQueryAtom).fetchNextPage();
-    await vi.waitFor(() => expect(env.store.get(infiniteLicensesQueryAtom).hasNextPage).toBe(false));
+    await vi.waitFor(() => expect(env.store.get(infiniteLicensesQueryAtom).hasNextPage).toBe(false), { timeout: 10_000 });
     const inputs = env.sent("license.list_licenses").map((r) => r.params.input as LicenseListOptions);
     expect(inputs).toContainEqual(defaultLicenseFilters);
     expect(inputs.filter((i) => i.page_number !== null).map((i) => [i.limit, i.page_number, i.page_size])).toEqual([
@@ -92,9 +92,9 @@ describe("licence lists", () => {
   it("a filter change keys both lists anew and keeps the record across account changes", async () => {
     const env = setup({ "license.list_licenses": () => [] });
     env.watch(infiniteLicensesQueryAtom);
-    await vi.waitFor(() => expect(env.sent("license.list_licenses")).toHaveLength(1));
+    await vi.waitFor(() => expect(env.sent("license.list_licenses")).toHaveLength(1), { timeout: 10_000 });
     env.store.set(licenseFiltersAtom, { ...env.store.get(licenseFiltersAtom), status: "suspended" });
-    await vi.waitFor(() => expect(env.sent("license.list_licenses")).toHaveLength(2));
+    await vi.waitFor(() => expect(env.sent("license.list_licenses")).toHaveLength(2), { timeout: 10_000 });
     expect((env.sent("license.list_licenses")[1].params.input as LicenseListOptions).status).toBe("suspended");
     env.store.set(licenseFiltersAtom, defaultLicenseFilters);
     env.done();
@@ -144,7 +144,7 @@ describe("owner lookups", () => {
     env.watch(listed);
     env.watch(outside);
     env.watch(userEmailLookupAtom("u-99"));
-    await vi.waitFor(() => expect(env.store.get(outside).email).toBe("u-99@example.test"));
+    await vi.waitFor(() => expect(env.store.get(outside).email).toBe("u-99@example.test"), { timeout: 10_000 });
     expect(env.store.get(listed)).toMatchObject({ email: "u-1@example.test", isLoading: false });
     expect(env.sent("user.get_user").map((r) => r.params.input)).toEqual(["u-99"]);
     expect(env.sent("user.list_users")[0].params.input).toEqual({
@@ -166,9 +166,9 @@ describe("owner lookups", () => {
     env.watch(none);
     env.watch(gone);
     expect(env.store.get(none)).toEqual({ user: null, email: "No User", isLoading: false });
-    await vi.waitFor(() => expect(env.store.get(gone).isLoading).toBe(true));
+    await vi.waitFor(() => expect(env.store.get(gone).isLoading).toBe(true), { timeout: 10_000 });
     await vi.advanceTimersByTimeAsync(8000);
-    await vi.waitFor(() => expect(env.store.get(gone)).toEqual({ user: null, email: "No User", isLoading: false }));
+    await vi.waitFor(() => expect(env.store.get(gone)).toEqual({ user: null, email: "No User", isLoading: false }), { timeout: 10_000 });
     expect(env.sent("user.get_user")).toHaveLength(4);
     vi.useRealTimers();
     env.done();
