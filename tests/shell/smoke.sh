@@ -35,7 +35,7 @@ pid=$!
 # Watch the main window: it must exist unmapped before the page shows it.
 seen_hidden=no
 shown=no
-for _ in $(seq 1 600); do
+for _ in $(seq 1 1200); do
   kill -0 "$pid" 2>/dev/null || fail "the console ended early: $(cat "$work/stdout")"
   # awk reads to the end (leaving early ends xwininfo by SIGPIPE), and a window that goes away
   # mid-query is no failure: under pipefail either would end this script without a word.

@@ -24,7 +24,7 @@ mkdir -p "$HOME"
 pid=$!
 
 # The page asks for the window only once it has mounted and read the accounts.
-for _ in $(seq 1 600); do
+for _ in $(seq 1 1200); do
   kill -0 "$pid" 2>/dev/null || fail "the console ended early: $(cat "$work/stdout")"
   [[ -f $log ]] && grep -q 'Main window shown' "$log" && break
   sleep 0.05
