@@ -183,6 +183,7 @@ struct Kind {
 
     static Result<Resource<K>, Message> read_resource(Json const& value)
     {
+        static_assert(K::relationships.size() <= Fields::max_names);
         Resource<K> out;
         RawResource raw = TRY(read_raw_resource(value, K::data_struct, K::relationships_struct, K::relationships, out.related));
         out.id = std::move(raw.id);

@@ -3,46 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "util/utf8.hpp"
+
 namespace quorvel_lib::client {
 
 namespace {
 
 constexpr std::string_view replacement = "\xEF\xBF\xBD";
-
-// Length of the valid UTF-8 sequence at the start of s, 0 if it is not one.
-size_t valid_sequence(std::string_view s)
-{
-    auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char c = b(0);
-    if (c < 0x80)
-        return 1;
-    size_t n;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF)
-        n = 2;
-    else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0)
-            lo = 0xA0;
-        if (c == 0xED)
-            hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0)
-            lo = 0x90;
-        if (c == 0xF4)
-            hi = 0x8F;
-    } else
-        return 0;
-    if (s.size() < n)
-        return 0;
-    if (b(1) < lo || b(1) > hi)
-        return 0;
-    for (size_t i = 2; i < n; ++i)
-        if (b(i) < 0x80 || b(i) > 0xBF)
-            return 0;
-    return n;
-}
 
 // How many bytes of an invalid sequence one replacement character stands for: the longest
 // prefix of a valid sequence, at least one byte.
@@ -76,7 +43,7 @@ std::string utf8_lossy(std::string_view s)
     std::string out;
     out.reserve(s.size());
     while (!s.empty()) {
-        if (size_t n = valid_sequence(s)) {
+        if (size_t n = util::utf8_sequence_length(s)) {
             out.append(s.substr(0, n));
             s.remove_prefix(n);
         } else {

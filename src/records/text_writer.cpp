@@ -1,35 +1,10 @@
 #include "records/text_writer.hpp"
 
+#include "util/utf8.hpp"
+
 namespace quorvel_lib::records {
 
 namespace {
-
-// The length of the well-formed UTF-8 sequence that starts with the non-ASCII byte at `p`
-// (overlong forms, surrogates and code points past U+10FFFF are not), or 0.
-size_t utf8_sequence_length(unsigned char const* p, size_t left)
-{
-    auto continuation = [](unsigned char b) { return (b & 0xc0) == 0x80; };
-    unsigned char lead = p[0];
-    if (lead < 0xc2)
-        return 0;
-    if (lead < 0xe0)
-        return left >= 2 && continuation(p[1]) ? 2 : 0;
-    if (lead < 0xf0) {
-        if (left < 3)
-            return 0;
-        unsigned char low = lead == 0xe0 ? 0xa0 : 0x80;
-        unsigned char high = lead == 0xed ? 0x9f : 0xbf;
-        return p[1] >= low && p[1] <= high && continuation(p[2]) ? 3 : 0;
-    }
-    if (lead < 0xf5) {
-        if (left < 4)
-            return 0;
-        unsigned char low = lead == 0xf0 ? 0x90 : 0x80;
-        unsigned char high = lead == 0xf4 ? 0x8f : 0xbf;
-        return p[1] >= low && p[1] <= high && continuation(p[2]) && continuation(p[3]) ? 4 : 0;
-    }
-    return 0;
-}
 
 char const* short_escape(unsigned char c)
 {
@@ -66,7 +41,7 @@ bool append_json_string(std::string_view text, std::string& out)
     while (i < size) {
         unsigned char c = bytes[i];
         if (c >= 0x80) {
-            size_t length = utf8_sequence_length(bytes + i, size - i);
+            size_t length = util::utf8_sequence_length(text.substr(i));
             if (length == 0)
                 return false;
             i += length;

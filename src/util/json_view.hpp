@@ -2,7 +2,7 @@
 // Fast, read-only JSON for the service's answers. A JsonDocument parses a text once into a
 // compact tape (simdjson); JsonView values point into it and are read in place, so a list
 // answer becomes records without an intermediate tree of its own. The parser refuses nesting
-// beyond `json_depth_limit`, and nothing here walks a value recursively.
+// beyond `json_depth_limit`, which also bounds the one recursive walk here (`tree()`).
 //
 // simdjson stays out of this header: it is large, and the readers only need these few calls.
 
