@@ -25,7 +25,11 @@ export function DetailsDialog({ open, onOpenChange, title, description, classNam
           <DialogTitle>{title}</DialogTitle>
           <DialogDescription>{description}</DialogDescription>
         </DialogHeader>
-        <div data-slot="details-dialog-body" className="min-h-0 flex-1 space-y-6 overflow-y-auto px-6 py-4">
+        {/* A long unbroken name or address wraps anywhere rather than widening the dialog. */}
+        <div
+          data-slot="details-dialog-body"
+          className="min-h-0 flex-1 space-y-6 overflow-y-auto px-6 py-4 [overflow-wrap:anywhere]"
+        >
           {children}
         </div>
         <DialogFooter className="border-t p-6 pt-4">

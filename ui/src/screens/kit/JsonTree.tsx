@@ -40,9 +40,14 @@ function CopyNode({ value }: { value: Json }) {
   );
 }
 
+/** Children drawn when a node opens, and added by each "Show more". */
+export const CHILDREN_STEP = 100;
+
 function Node({ name, value, depth }: { name?: string; value: Json; depth: number }) {
   // Only the first level starts open.
   const [open, setOpen] = useState(depth === 0);
+  // A node of thousands of children draws the first ones and adds more when asked.
+  const [limit, setLimit] = useState(CHILDREN_STEP);
   const label = name !== undefined ? <span className="text-foreground">{name}: </span> : null;
   if (!isBranch(value)) {
     return (
@@ -53,9 +58,6 @@ function Node({ name, value, depth }: { name?: string; value: Json; depth: numbe
       </div>
     );
   }
-  const entries: [string, Json][] = Array.isArray(value)
-    ? value.map((v, i) => [String(i), v])
-    : Object.entries(value);
   const [opening, closing] = Array.isArray(value) ? ["[", "]"] : ["{", "}"];
   return (
     <div role="treeitem" aria-expanded={open} aria-selected={false}>
@@ -73,13 +75,48 @@ function Node({ name, value, depth }: { name?: string; value: Json; depth: numbe
         <CopyNode value={value} />
       </div>
       {open && (
-        <div role="group" className="ml-2 border-l pl-2">
-          {entries.map(([key, child]) => (
-            <Node key={key} name={key} value={child} depth={depth + 1} />
-          ))}
-          <div className="pl-4">{closing}</div>
-        </div>
+        <Children
+          value={value}
+          limit={limit}
+          onMore={() => setLimit(limit + CHILDREN_STEP)}
+          depth={depth}
+          closing={closing}
+        />
       )}
+    </div>
+  );
+}
+
+function Children({
+  value,
+  limit,
+  onMore,
+  depth,
+  closing,
+}: {
+  value: Record<string, Json> | Json[];
+  limit: number;
+  onMore: () => void;
+  depth: number;
+  closing: string;
+}) {
+  const total = Array.isArray(value) ? value.length : Object.keys(value).length;
+  const entries: [string, Json][] = Array.isArray(value)
+    ? value.slice(0, limit).map((v, i) => [String(i), v])
+    : Object.keys(value)
+        .slice(0, limit)
+        .map((key) => [key, value[key]]);
+  return (
+    <div role="group" className="ml-2 border-l pl-2">
+      {entries.map(([key, child]) => (
+        <Node key={key} name={key} value={child} depth={depth + 1} />
+      ))}
+      {total > limit && (
+        <button type="button" className="pl-4 text-blue-600 hover:underline" onClick={onMore}>
+          Show more ({entries.length} of {total} shown)
+        </button>
+      )}
+      <div className="pl-4">{closing}</div>
     </div>
   );
 }

@@ -1,6 +1,7 @@
 // The card that holds a record list: title row, the three bodies (empty,
 // loading, rows), sorting on the loaded rows and the end-of-list marker that
-// asks for the next page.
+// asks for the next page. A long list draws only the rows in view (and a few
+// around them); spacer rows keep the scroll height of the whole list.
 import {
   flexRender,
   getCoreRowModel,
@@ -8,10 +9,12 @@ import {
   useReactTable,
   type Column,
   type ColumnDef,
+  type Row,
   type SortingState,
 } from "@tanstack/react-table";
+import { useVirtualizer } from "@tanstack/react-virtual";
 import { ChevronDownIcon, ChevronUpIcon, Loader2Icon, type LucideIcon } from "lucide-react";
-import { useState, type ReactNode } from "react";
+import { memo, useCallback, useRef, useState, type ReactNode } from "react";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/kit/card";
 import { cn } from "@/kit/cn";
 import { TableBody, TableCell, TableHead, TableHeader, TableRow } from "@/kit/table";
@@ -58,6 +61,13 @@ export interface EmptyState {
   text: string;
 }
 
+/** What a table of an endless list is told about its paging. */
+export interface ListPaging {
+  isFetchingNextPage?: boolean;
+  hasNextPage?: boolean;
+  onLoadMore?: () => void;
+}
+
 export interface RecordTableProps<T> {
   title: string;
   description: string;
@@ -82,6 +92,60 @@ export interface RecordTableProps<T> {
    */
   sentinel?: "after-table" | "third-last-row";
 }
+
+/** From this many displayed rows on, only the rows in view are drawn. */
+export const WINDOWED_FROM = 100;
+/** The height a row is taken to have until it is drawn and measured. */
+const ROW_ESTIMATE = 53;
+/** Rows drawn beyond each edge of the view. */
+const OVERSCAN = 10;
+/** The sticky header row above the rows ("h-10"). */
+const HEADER_HEIGHT = 40;
+
+interface RecordRowProps<T> {
+  row: Row<T>;
+  // eslint-disable-next-line @typescript-eslint/no-explicit-any
+  columns: ColumnDef<T, any>[];
+  index: number;
+  /** The end marker's ref, on the row that is the marker. */
+  marker?: (element: Element | null) => void;
+  /** The windowing's measuring ref, while only the rows in view are drawn. */
+  measure?: (element: HTMLTableRowElement | null) => void;
+}
+
+/**
+ * One body row. It draws again only when its record, the columns or its place change: a new
+ * page or a sort leaves the rows already shown alone.
+ */
+function RecordRowView<T>({ row, index, marker, measure }: RecordRowProps<T>) {
+  const ref = useCallback(
+    (element: HTMLTableRowElement | null) => {
+      marker?.(element);
+      measure?.(element);
+    },
+    [marker, measure],
+  );
+  return (
+    <TableRow ref={marker || measure ? ref : undefined} data-index={index}>
+      {row.getVisibleCells().map((cell) => (
+        <TableCell key={cell.id} className={cell.column.columnDef.meta?.className}>
+          {flexRender(cell.column.columnDef.cell, cell.getContext())}
+        </TableCell>
+      ))}
+    </TableRow>
+  );
+}
+
+const RecordRow = memo(
+  RecordRowView,
+  (a, b) =>
+    a.row.original === b.row.original &&
+    a.row.id === b.row.id &&
+    a.columns === b.columns &&
+    a.index === b.index &&
+    a.marker === b.marker &&
+    a.measure === b.measure,
+) as typeof RecordRowView;
 
 export function RecordTable<T>({
   title,
@@ -122,10 +186,44 @@ export function RecordTable<T>({
   );
 
   const displayed = table.getRowModel().rows;
+  const windowed = displayed.length >= WINDOWED_FROM;
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const virtualizer = useVirtualizer<HTMLDivElement, HTMLTableRowElement>({
+    count: displayed.length,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: () => ROW_ESTIMATE,
+    overscan: OVERSCAN,
+    scrollMargin: HEADER_HEIGHT,
+    getItemKey: (index) => displayed[index]?.id ?? index,
+    enabled: windowed,
+  });
+
   const markerIndex = sentinel === "third-last-row" && displayed.length >= 3 ? displayed.length - 3 : -1;
   const columnCount = table.getVisibleLeafColumns().length || columns.length;
   const showEnd = !!endOfListText && !hasNextPage && !isFetchingNextPage && displayed.length > 0;
   const EmptyIcon = empty.icon;
+
+  let shown: { row: Row<T>; index: number }[];
+  let spaceAbove = 0;
+  let spaceBelow = 0;
+  const items = windowed ? virtualizer.getVirtualItems() : [];
+  if (windowed && items.length > 0) {
+    shown = items.map((item) => ({ row: displayed[item.index], index: item.index }));
+    spaceAbove = items[0].start - HEADER_HEIGHT;
+    spaceBelow = virtualizer.getTotalSize() - (items[items.length - 1].end - HEADER_HEIGHT);
+  } else if (windowed) {
+    // Before the scrolling area has a size: the first rows, as many as a window holds.
+    shown = displayed.slice(0, 2 * OVERSCAN).map((row, index) => ({ row, index }));
+    spaceBelow = (displayed.length - shown.length) * ROW_ESTIMATE;
+  } else {
+    shown = displayed.map((row, index) => ({ row, index }));
+  }
+  const spacer = (height: number, key: string) =>
+    height > 0 && (
+      <tr key={key} aria-hidden="true" data-slot="record-table-spacer">
+        <td colSpan={columnCount} style={{ height, padding: 0 }} />
+      </tr>
+    );
 
   let body: ReactNode;
   if (rows.length === 0 && !isFetching) {
@@ -142,7 +240,7 @@ export function RecordTable<T>({
     body = <div className="p-8" />;
   } else {
     body = (
-      <div data-slot="record-table-scroll" className="h-full overflow-auto px-6">
+      <div ref={scrollRef} data-slot="record-table-scroll" className="h-full overflow-auto px-6">
         <table data-slot="table" className="w-full caption-bottom text-sm">
           <TableHeader className="bg-background sticky top-0 z-10">
             {table.getHeaderGroups().map((group) => (
@@ -156,15 +254,18 @@ export function RecordTable<T>({
             ))}
           </TableHeader>
           <TableBody>
-            {displayed.map((row, index) => (
-              <TableRow key={row.id} ref={index === markerIndex ? setMarker : undefined}>
-                {row.getVisibleCells().map((cell) => (
-                  <TableCell key={cell.id} className={cell.column.columnDef.meta?.className}>
-                    {flexRender(cell.column.columnDef.cell, cell.getContext())}
-                  </TableCell>
-                ))}
-              </TableRow>
+            {spacer(spaceAbove, "space-above")}
+            {shown.map(({ row, index }) => (
+              <RecordRow
+                key={row.id}
+                row={row}
+                columns={columns}
+                index={index}
+                marker={index === markerIndex ? setMarker : undefined}
+                measure={windowed ? virtualizer.measureElement : undefined}
+              />
             ))}
+            {spacer(spaceBelow, "space-below")}
             {isFetchingNextPage && (
               <TableRow className="hover:bg-transparent">
                 <TableCell colSpan={columnCount} className="text-muted-foreground py-4 text-center">

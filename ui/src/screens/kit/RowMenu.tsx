@@ -1,4 +1,5 @@
 // The action menu at the end of a table row.
+import { atom, useAtomValue, type Atom } from "jotai";
 import { MoreHorizontalIcon, type LucideIcon } from "lucide-react";
 import { Button } from "@/kit/button";
 import {
@@ -17,9 +18,14 @@ export interface RowMenuItem<T> {
   destructive?: boolean;
   /** Shows the item only for rows where this holds; always shown without it. */
   show?: (row: T) => boolean;
-  /** Shown but not choosable while this holds (a change for the row already running). */
-  disabled?: (row: T) => boolean;
+  /**
+   * Shown but not choosable while the atom's predicate holds for the row (a change for the row
+   * already running). Read live by the open menu, so the columns never change with it.
+   */
+  disabled?: Atom<(row: T) => boolean>;
 }
+
+const neverDisabled = atom(() => () => false);
 
 /** A list of items; `"separator"` draws a line between groups (dropped where a group is empty). */
 export type RowMenuEntry<T> = RowMenuItem<T> | "separator";
@@ -53,23 +59,30 @@ export function RowMenu<T>({ row, entries, label = "Actions" }: RowMenuProps<T>)
       </DropdownMenuTrigger>
       <DropdownMenuContent align="end" className="w-48">
         <DropdownMenuLabel>{label}</DropdownMenuLabel>
-        {visibleEntries(entries, row).map((entry, index) => {
-          if (entry === "separator") return <DropdownMenuSeparator key={`separator-${index}`} />;
-          const Icon = entry.icon;
-          return (
-            <DropdownMenuItem
-              key={entry.label}
-              variant={entry.destructive ? "destructive" : "default"}
-              disabled={entry.disabled?.(row) ?? false}
-              onSelect={() => entry.onSelect(row)}
-            >
-              <Icon />
-              {entry.label}
-            </DropdownMenuItem>
-          );
-        })}
+        {visibleEntries(entries, row).map((entry, index) =>
+          entry === "separator" ? (
+            <DropdownMenuSeparator key={`separator-${index}`} />
+          ) : (
+            <RowMenuItemView key={entry.label} entry={entry} row={row} />
+          ),
+        )}
       </DropdownMenuContent>
     </DropdownMenu>
+  );
+}
+
+function RowMenuItemView<T>({ entry, row }: { entry: RowMenuItem<T>; row: T }) {
+  const isDisabled = useAtomValue(entry.disabled ?? (neverDisabled as Atom<(row: T) => boolean>));
+  const Icon = entry.icon;
+  return (
+    <DropdownMenuItem
+      variant={entry.destructive ? "destructive" : "default"}
+      disabled={isDisabled(row)}
+      onSelect={() => entry.onSelect(row)}
+    >
+      <Icon />
+      {entry.label}
+    </DropdownMenuItem>
   );
 }
 

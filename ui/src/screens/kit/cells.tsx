@@ -53,3 +53,16 @@ export function ExternalLink({ href, className }: { href: string; className?: st
     </a>
   );
 }
+
+/**
+ * A text cut to its cell with an ellipsis, the whole text on hover: a long name never pushes
+ * the columns after it, nor the row menu, out of the table's reach. `max-w-*` in `className`
+ * sets the room it may take (12rem unless given).
+ */
+export function CellText({ text, className }: { text: string; className?: string }) {
+  return (
+    <span className={cn("block max-w-48 truncate", className)} title={text}>
+      {text}
+    </span>
+  );
+}

@@ -1,5 +1,5 @@
 // The shared screen kit: what every record screen is built from.
-export { ActivityCell, Dash, ExternalLink, formatDateTime, isWebAddress } from "./cells";
+export { ActivityCell, CellText, Dash, ExternalLink, formatDateTime, isWebAddress } from "./cells";
 export { copyQuietly, copyText } from "./clipboard";
 export { ConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
 export {
@@ -31,7 +31,15 @@ export { JsonTree } from "./JsonTree";
 export { ErrorCard, ListErrorView, ListPage, PageFrame, TableSkeleton, type SkeletonCell } from "./ListPage";
 export { MetadataField, type MetadataFieldProps } from "./MetadataField";
 export { OptionSelect, type OptionSelectProps, type SelectOption } from "./OptionSelect";
-export { RecordTable, SortHeader, sortable, type EmptyState, type RecordTableProps } from "./RecordTable";
+export {
+  RecordTable,
+  SortHeader,
+  sortable,
+  WINDOWED_FROM,
+  type EmptyState,
+  type ListPaging,
+  type RecordTableProps,
+} from "./RecordTable";
 export { menuColumn, RowMenu, visibleEntries, type RowMenuEntry, type RowMenuItem } from "./RowMenu";
 export { compareValues } from "./sorting";
 export { matchesConfirmation, TypedConfirmDialog, type ConfirmDetail } from "./TypedConfirmDialog";

@@ -1,5 +1,5 @@
 import { AlertCircleIcon, KeyIcon, PlusIcon } from "lucide-react";
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useState } from "react";
 import type { LicenseResponse } from "@/bindings";
 import { Alert, AlertDescription } from "@/kit/alert";
 import { Button } from "@/kit/button";
@@ -15,7 +15,7 @@ import {
 } from "@/screens/kit";
 import { usePolicies } from "@/screens/policies/data";
 import { useProducts } from "@/screens/products/data";
-import { licenseColumns, useLicenseMenuEntries, type LicenseRowHandlers } from "./columns";
+import { useLicenseColumns, type LicenseRowHandlers } from "./columns";
 import { licenseStatusOptions, useInfiniteLicenses, useLicenseDialogs } from "./data";
 import {
   CreateLicenseDialog,
@@ -115,8 +115,7 @@ export function LicensesTable({
   hasNextPage,
   onLoadMore,
 }: LicensesTableProps) {
-  const menu = useLicenseMenuEntries({ onViewLicense, onEditLicense, onDeleteLicense, onRevokeLicense });
-  const columns = useMemo(() => licenseColumns(menu), [menu]);
+  const columns = useLicenseColumns({ onViewLicense, onEditLicense, onDeleteLicense, onRevokeLicense });
   return (
     <RecordTable
       title="All Licenses"

@@ -1,5 +1,4 @@
 import type { ColumnDef } from "@tanstack/react-table";
-import { atom, useAtomValue, useSetAtom } from "jotai";
 import {
   BanIcon,
   CopyIcon,
@@ -10,14 +9,13 @@ import {
   RotateCcwIcon,
   TrashIcon,
 } from "lucide-react";
-import { useCallback } from "react";
+import { useMemo } from "react";
 import { toast } from "sonner";
 import type { LicenseResponse } from "@/bindings";
 import { Badge } from "@/kit/badge";
 import { cn } from "@/kit/cn";
-import { copyText, menuColumn, sortable, type RowMenuEntry } from "@/screens/kit";
+import { CellText, copyText, menuColumn, sortable, type RowMenuEntry } from "@/screens/kit";
 import {
-  actionErrorText,
   canDeleteLicense,
   canEditLicense,
   canReinstateLicense,
@@ -32,8 +30,8 @@ import {
   tableBadgeLabel,
   type StatusBadge,
 } from "./display";
-import { reinstateLicenseMutationAtom, renewLicenseMutationAtom, suspendLicenseMutationAtom } from "./data";
 import { usePolicyName, useProductName, useUserEmail } from "./owners";
+import { quickActionRunningAtom, useRunQuickAction, type QuickAction } from "./quickActions";
 
 /** The blue of the "Protected" badge; the other badges take their variant's colours. */
 const PROTECTED_CLASS = "border-transparent bg-blue-100 text-blue-800 hover:bg-blue-200";
@@ -63,81 +61,15 @@ export function LicenseStatusBadges({
 export function LicenseUserCell({ userId }: { userId: string | null | undefined }) {
   const { email, isLoading } = useUserEmail(userId);
   if (isLoading) return <span className="text-muted-foreground text-sm">Loading...</span>;
-  return <span className="text-sm">{email}</span>;
+  return <CellText text={email} className="text-sm" />;
 }
 
 function ProductCell({ productId }: { productId: string | null }) {
-  return <span>{useProductName(productId)}</span>;
+  return <CellText text={useProductName(productId)} className="max-w-32" />;
 }
 
 function PolicyCell({ policyId }: { policyId: string | null }) {
-  return <span>{usePolicyName(policyId)}</span>;
-}
-
-/** Row actions that start at once; each is held while its call for that licence runs. */
-type QuickAction = "suspend" | "reinstate" | "renew";
-
-const runningActionsAtom = atom<ReadonlySet<string>>(new Set<string>());
-const runningKey = (action: QuickAction, id: string) => `${action}:${id}`;
-
-const quickActions = {
-  suspend: {
-    mutation: suspendLicenseMutationAtom,
-    success: "License suspended successfully",
-    consoleText: "Suspend license error:",
-    fallback: "Failed to suspend license",
-  },
-  reinstate: {
-    mutation: reinstateLicenseMutationAtom,
-    success: "License reinstated successfully",
-    consoleText: "Reinstate license error:",
-    fallback: "Failed to reinstate license",
-  },
-  renew: {
-    mutation: renewLicenseMutationAtom,
-    success: "License renewed successfully",
-    consoleText: "Renew license error:",
-    fallback: "Failed to renew license",
-  },
-} as const;
-
-/** Suspend, reinstate and renew: no confirmation, one call per licence at a time. */
-export function useQuickLicenseAction(action: QuickAction) {
-  const spec = quickActions[action];
-  const { mutateAsync } = useAtomValue(spec.mutation);
-  const running = useAtomValue(runningActionsAtom);
-  const setRunning = useSetAtom(runningActionsAtom);
-  const run = useCallback(
-    async (license: LicenseResponse) => {
-      const key = runningKey(action, license.id);
-      let started = false;
-      setRunning((current) => {
-        if (current.has(key)) return current;
-        started = true;
-        return new Set(current).add(key);
-      });
-      if (!started) return;
-      try {
-        await mutateAsync(license.id);
-        toast.success(spec.success);
-      } catch (failure) {
-        console.error(spec.consoleText, failure);
-        toast.error(actionErrorText(failure, spec.fallback));
-      } finally {
-        setRunning((current) => {
-          const next = new Set(current);
-          next.delete(key);
-          return next;
-        });
-      }
-    },
-    [action, mutateAsync, setRunning, spec],
-  );
-  const isRunning = useCallback(
-    (license: LicenseResponse) => running.has(runningKey(action, license.id)),
-    [action, running],
-  );
-  return { run, isRunning };
+  return <CellText text={usePolicyName(policyId)} className="max-w-32" />;
 }
 
 async function copyLicenseKey(license: LicenseResponse) {
@@ -161,25 +93,37 @@ export interface LicenseRowHandlers {
 }
 
 /** The row menu's items in order, each shown where its predicate holds. */
-export function useLicenseMenuEntries(handlers: LicenseRowHandlers): RowMenuEntry<LicenseResponse>[] {
-  const suspend = useQuickLicenseAction("suspend");
-  const reinstate = useQuickLicenseAction("reinstate");
-  const renew = useQuickLicenseAction("renew");
+export function licenseMenuEntries(
+  handlers: LicenseRowHandlers,
+  run: Record<QuickAction, (license: LicenseResponse) => void>,
+): RowMenuEntry<LicenseResponse>[] {
   return [
     { label: "Copy License Key", icon: CopyIcon, onSelect: (license) => void copyLicenseKey(license) },
     "separator",
     { label: "View Details", icon: EyeIcon, onSelect: handlers.onViewLicense },
     { label: "Edit License", icon: PenIcon, onSelect: handlers.onEditLicense, show: canEditLicense },
     "separator",
-    { label: "Suspend", icon: PauseIcon, onSelect: suspend.run, show: canSuspendLicense, disabled: suspend.isRunning },
+    {
+      label: "Suspend",
+      icon: PauseIcon,
+      onSelect: run.suspend,
+      show: canSuspendLicense,
+      disabled: quickActionRunningAtom("suspend"),
+    },
     {
       label: "Reinstate",
       icon: PlayIcon,
-      onSelect: reinstate.run,
+      onSelect: run.reinstate,
       show: canReinstateLicense,
-      disabled: reinstate.isRunning,
+      disabled: quickActionRunningAtom("reinstate"),
     },
-    { label: "Renew", icon: RotateCcwIcon, onSelect: renew.run, show: canRenewLicense, disabled: renew.isRunning },
+    {
+      label: "Renew",
+      icon: RotateCcwIcon,
+      onSelect: run.renew,
+      show: canRenewLicense,
+      disabled: quickActionRunningAtom("renew"),
+    },
     { label: "Revoke", icon: BanIcon, onSelect: handlers.onRevokeLicense, show: canRevokeLicense },
     "separator",
     {
@@ -192,6 +136,35 @@ export function useLicenseMenuEntries(handlers: LicenseRowHandlers): RowMenuEntr
   ];
 }
 
+/**
+ * The table's columns, built once per screen: the handlers and the quick actions keep their
+ * identity, and the running actions are read by the open menu itself.
+ */
+export function useLicenseColumns({
+  onViewLicense,
+  onEditLicense,
+  onDeleteLicense,
+  onRevokeLicense,
+}: LicenseRowHandlers): ColumnDef<LicenseResponse, unknown>[] {
+  const suspend = useRunQuickAction("suspend");
+  const reinstate = useRunQuickAction("reinstate");
+  const renew = useRunQuickAction("renew");
+  return useMemo(
+    () =>
+      licenseColumns(
+        licenseMenuEntries(
+          { onViewLicense, onEditLicense, onDeleteLicense, onRevokeLicense },
+          {
+            suspend: (license) => void suspend(license),
+            reinstate: (license) => void reinstate(license),
+            renew: (license) => void renew(license),
+          },
+        ),
+      ),
+    [onViewLicense, onEditLicense, onDeleteLicense, onRevokeLicense, suspend, reinstate, renew],
+  );
+}
+
 export function licenseColumns(menu: RowMenuEntry<LicenseResponse>[]): ColumnDef<LicenseResponse, unknown>[] {
   return [
     {
@@ -200,7 +173,7 @@ export function licenseColumns(menu: RowMenuEntry<LicenseResponse>[]): ColumnDef
       header: sortable("License"),
       cell: ({ row }) => (
         <div className="flex flex-col">
-          <span className="font-medium">{licenseDisplayName(row.original)}</span>
+          <CellText text={licenseDisplayName(row.original)} className="font-medium" />
           <span className="text-muted-foreground font-mono text-xs">{maskLicenseKey(row.original)}</span>
         </div>
       ),

@@ -5,9 +5,9 @@ import { recordMutationAtom } from "@/data/mutation";
 import {
   endlessListAtom,
   filtersAtom,
+  firstPageAtom,
   idAndUpdates,
   PAGE_SIZE,
-  recordQueryAtom,
   useEndlessList,
   useFilters,
   useRecordList,
@@ -52,19 +52,17 @@ export function licensePageInput(filters: LicenseListOptions, pageNumber: number
   };
 }
 
-/** The plain list: the filter record sent unchanged (the first 20 licences). */
-export const licensesQueryAtom = recordQueryAtom({
-  procedure: "license.list_licenses",
-  params: (get) => get(licenseFiltersAtom),
-  placeholder: "empty-list",
-});
-
-export const infiniteLicensesQueryAtom = endlessListAtom({
-  procedure: "license.list_licenses",
+const licensePages = {
+  procedure: "license.list_licenses" as const,
   filtersAtom: licenseFiltersAtom,
-  pageSize: (filters) => filters.page_size,
-  pageInput: (filters, pageNumber) => licensePageInput(filters, pageNumber),
-});
+  pageSize: (filters: LicenseListOptions) => filters.page_size,
+  pageInput: (filters: LicenseListOptions, pageNumber: number) => licensePageInput(filters, pageNumber),
+};
+
+/** The plain list: the first page (20 licences) under the filters. */
+export const licensesQueryAtom = firstPageAtom(licensePages);
+
+export const infiniteLicensesQueryAtom = endlessListAtom(licensePages);
 
 const lists: ["license.list_licenses"] = ["license.list_licenses"];
 

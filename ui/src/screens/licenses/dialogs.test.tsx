@@ -104,7 +104,7 @@ describe("licence form dialogs", () => {
 
 describe("licence details", () => {
   it("shows usage, limits, badges as received and a disabled copy for a hidden key", async () => {
-    renderScreen(<LicenseDetailsDialog isOpen onOpenChange={() => {}} license={stored} />, lists);
+    const view = renderScreen(<LicenseDetailsDialog isOpen onOpenChange={() => {}} license={stored} />, lists);
     const dialog = await screen.findByRole("dialog", { name: "License Details" });
     expect(within(dialog).getByText("License key is redacted")).toBeInTheDocument();
     expect(within(dialog).getByRole("button", { name: "Copy license key" })).toBeDisabled();
@@ -115,8 +115,10 @@ describe("licence details", () => {
     expect(within(dialog).getByText("Protected")).toBeInTheDocument();
     expect(await within(dialog).findByText("Studio Suite")).toBeInTheDocument();
     expect(within(dialog).getByText("Yearly")).toBeInTheDocument();
-    // The details read owners from the short list only.
-    expect(within(dialog).getByText("Unknown User")).toBeInTheDocument();
+    // An owner beyond the short user list is named as the table names it, by asking for it.
+    expect(await within(dialog).findByText("far@example.test")).toBeInTheDocument();
+    expect(within(dialog).queryByText("Unknown User")).toBeNull();
+    expect(view.inputs("user.get_user")).toEqual(["u-far"]);
     expect(within(dialog).queryByText("Permissions")).toBeNull();
     expect(within(dialog).queryByText("Metadata")).toBeNull();
   }, 30_000);

@@ -27,7 +27,7 @@ import {
   matchesLicenseConfirmation,
 } from "./display";
 import { LICENSE_FORM_ID, LicenseForm } from "./Form";
-import { NO_USER, usePolicyName, useProductName, useUserLookup } from "./owners";
+import { usePolicyName, useProductName, useUserEmail } from "./owners";
 import { buildCreateLicenseRequest, buildUpdateLicenseRequest } from "./requests";
 import type { LicenseFormValues } from "./schema";
 
@@ -251,11 +251,9 @@ function ValueBox({ children }: { children: string }) {
 export function LicenseDetailsDialog({ isOpen, onOpenChange, license }: LicenseDialogProps) {
   const productName = useProductName(license?.product_id);
   const policyName = usePolicyName(license?.policy);
-  const { users } = useUserLookup();
+  // The owner as the table names it: from the short user list, else asked for by id.
+  const { email: owner } = useUserEmail(license?.owner_id);
   if (!license) return null;
-  const owner = license.owner_id
-    ? (users.find((user) => user.id === license.owner_id)?.email ?? "Unknown User")
-    : NO_USER;
   const permissions = license.permissions ?? [];
   const limits = [
     ["Max Machines", license.max_machines],

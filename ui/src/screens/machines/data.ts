@@ -2,7 +2,7 @@ import { useAtomValue } from "jotai";
 import { useCallback } from "react";
 import type { MachineListFiltersDto, MachineResponse } from "@/bindings";
 import { recordMutationAtom } from "@/data/mutation";
-import { endlessListAtom, filtersAtom, recordQueryAtom, useEndlessList, useFilters, useRecordList } from "@/data/records";
+import { endlessListAtom, filtersAtom, firstPageAtom, useEndlessList, useFilters, useRecordList } from "@/data/records";
 import { createEntityDialogAtoms } from "@/lib/entityDialogAtoms";
 import { useDialogs } from "@/screens/kit";
 
@@ -88,18 +88,17 @@ export const resetMachineHeartbeatMutationAtom = recordMutationAtom({
 export const machineDialogAtoms = createEntityDialogAtoms<MachineResponse>("machines");
 
 /** The plain list: the filter record sent unchanged; the previous rows stand in while a new key loads. */
-export const machinesQueryAtom = recordQueryAtom({
-  procedure: "machine.list_machines",
-  params: (get) => get(machineFiltersAtom),
-  placeholder: "empty-list",
-});
-
-export const infiniteMachinesQueryAtom = endlessListAtom({
-  procedure: "machine.list_machines",
+const machinePages = {
+  procedure: "machine.list_machines" as const,
   filtersAtom: machineFiltersAtom,
-  pageInput: (filters, pageNumber) => machinePageInput(filters, pageNumber),
+  pageInput: (filters: MachineListFiltersDto, pageNumber: number) => machinePageInput(filters, pageNumber),
   pageSize: machinePageSize,
-});
+};
+
+/** The plain list: the first page under the filters. */
+export const machinesQueryAtom = firstPageAtom(machinePages);
+
+export const infiniteMachinesQueryAtom = endlessListAtom(machinePages);
 
 function useMachineFilters() {
   const { filters, updateFilters, clearFilters } = useFilters(machineFiltersAtom, MACHINE_FILTER_DEFAULTS);

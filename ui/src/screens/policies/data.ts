@@ -7,8 +7,8 @@ import { recordMutationAtom } from "@/data/mutation";
 import {
   endlessListAtom,
   filtersAtom,
+  firstPageAtom,
   idAndUpdates,
-  recordQueryAtom,
   useEndlessList,
   useFilters,
   useRecordList,
@@ -39,23 +39,22 @@ export const policyProductFilterAtom = atom(
   },
 );
 
-export const policiesQueryAtom = recordQueryAtom({
-  procedure: "policy.list_policies",
-  params: (get) => get(policyFiltersAtom),
-  placeholder: "empty-list",
-});
-
-export const infinitePoliciesQueryAtom = endlessListAtom({
-  procedure: "policy.list_policies",
+const policyPages = {
+  procedure: "policy.list_policies" as const,
   filtersAtom: policyFiltersAtom,
-  pageSize: (filters) => filters.limit,
-  pageInput: (filters, page_number, size) => ({
+  pageSize: (filters: ListPoliciesRequestDto) => filters.limit,
+  pageInput: (filters: ListPoliciesRequestDto, page_number: number, size: number) => ({
     limit: size,
     page_size: size,
     page_number,
     product_id: filters.product_id ?? null,
   }),
-});
+};
+
+/** The plain list: the first page under the filter. */
+export const policiesQueryAtom = firstPageAtom(policyPages);
+
+export const infinitePoliciesQueryAtom = endlessListAtom(policyPages);
 
 const policyLists = ["policy.list_policies"] as const;
 

@@ -7,8 +7,9 @@ import { recordMutationAtom } from "@/data/mutation";
 import {
   endlessListAtom,
   filtersAtom,
-  idAndUpdates,
+  firstPageAtom,
   recordQueryAtom,
+  idAndUpdates,
   useEndlessList,
   useFilters,
   useRecordList,
@@ -20,18 +21,21 @@ export const defaultProductFilters: ListProductsRequestDto = { limit: 20, page_s
 
 export const productFiltersAtom = filtersAtom(defaultProductFilters);
 
-export const productsQueryAtom = recordQueryAtom({
-  procedure: "product.list_products",
-  params: (get) => get(productFiltersAtom),
-  placeholder: "empty-list",
-});
-
-export const infiniteProductsQueryAtom = endlessListAtom({
-  procedure: "product.list_products",
+const productPages = {
+  procedure: "product.list_products" as const,
   filtersAtom: productFiltersAtom,
-  pageSize: (filters) => filters.limit,
-  pageInput: (_filters, page_number, size) => ({ limit: size, page_size: size, page_number }),
-});
+  pageSize: (filters: ListProductsRequestDto) => filters.limit,
+  pageInput: (_filters: ListProductsRequestDto, page_number: number, size: number) => ({
+    limit: size,
+    page_size: size,
+    page_number,
+  }),
+};
+
+/** The plain list: the first page (20 products), which other screens read for names and selects. */
+export const productsQueryAtom = firstPageAtom(productPages);
+
+export const infiniteProductsQueryAtom = endlessListAtom(productPages);
 
 export const productCodeSupportQueryAtom = recordQueryAtom({
   procedure: "service_info.supports_product_code",

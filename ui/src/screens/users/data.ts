@@ -1,7 +1,7 @@
 import { useAtomValue } from "jotai";
 import type { ListUsersFiltersDto, UpdateUserRequestDto, UserResponse } from "@/bindings";
 import { recordMutationAtom } from "@/data/mutation";
-import { endlessListAtom, filtersAtom, recordQueryAtom, useEndlessList, useFilters, useRecordList } from "@/data/records";
+import { endlessListAtom, filtersAtom, firstPageAtom, useEndlessList, useFilters, useRecordList } from "@/data/records";
 import { createEntityDialogAtoms } from "@/lib/entityDialogAtoms";
 import { useDialogs } from "@/screens/kit";
 
@@ -92,18 +92,17 @@ export const unbanUserMutationAtom = recordMutationAtom({
 export const userDialogAtoms = createEntityDialogAtoms<UserResponse>("users");
 
 /** The plain list: the filter record sent unchanged; the previous rows stand in while a new key loads. */
-export const usersQueryAtom = recordQueryAtom({
-  procedure: "user.list_users",
-  params: (get) => get(userFiltersAtom),
-  placeholder: "empty-list",
-});
-
-export const infiniteUsersQueryAtom = endlessListAtom({
-  procedure: "user.list_users",
+const userPages = {
+  procedure: "user.list_users" as const,
   filtersAtom: userFiltersAtom,
-  pageInput: (filters, pageNumber) => userPageInput(filters, pageNumber),
+  pageInput: (filters: ListUsersFiltersDto, pageNumber: number) => userPageInput(filters, pageNumber),
   pageSize: userPageSize,
-});
+};
+
+/** The plain list: the first page under the filters. */
+export const usersQueryAtom = firstPageAtom(userPages);
+
+export const infiniteUsersQueryAtom = endlessListAtom(userPages);
 
 function useUserMutations() {
   return {

@@ -3,7 +3,7 @@ import { useMemo, useState } from "react";
 import type { WebhookEndpointResponse } from "@/bindings";
 import { Button } from "@/kit/button";
 import { cn } from "@/kit/cn";
-import { carriedMessage, ListPage, RecordTable, TableSkeleton } from "../kit";
+import { carriedMessage, ListPage, RecordTable, TableSkeleton, type ListPaging } from "../kit";
 import { webhookEndpointColumns, type EndpointRowHandlers } from "./columns";
 import { useWebhookEndpoints } from "./data";
 import {
@@ -28,13 +28,16 @@ export function WebhookEndpointsTable({
   webhookEndpoints,
   headerAction,
   isFetching = false,
-  ...handlers
-}: EndpointRowHandlers & {
-  webhookEndpoints: WebhookEndpointResponse[];
-  headerAction?: React.ReactNode;
-  isFetching?: boolean;
-}) {
-  const { onViewEndpoint, onEditEndpoint, onDeleteEndpoint } = handlers;
+  onViewEndpoint,
+  onEditEndpoint,
+  onDeleteEndpoint,
+  ...paging
+}: EndpointRowHandlers &
+  ListPaging & {
+    webhookEndpoints: WebhookEndpointResponse[];
+    headerAction?: React.ReactNode;
+    isFetching?: boolean;
+  }) {
   const columns = useMemo(
     () => webhookEndpointColumns({ onViewEndpoint, onEditEndpoint, onDeleteEndpoint }),
     [onViewEndpoint, onEditEndpoint, onDeleteEndpoint],
@@ -48,12 +51,13 @@ export function WebhookEndpointsTable({
       rows={webhookEndpoints}
       getRowId={(endpoint) => endpoint.id}
       isFetching={isFetching}
+      {...paging}
       empty={{
         icon: WebhookIcon,
         title: "No webhook endpoints found",
         text: "You haven't created any webhook endpoints yet. Create your first one to start receiving events.",
       }}
-      loadingMoreText=""
+      loadingMoreText="Loading more webhook endpoints..."
     />
   );
 }
@@ -84,7 +88,8 @@ export function WebhookEndpointsErrorView({ error }: { error: unknown }) {
 type DialogName = "create" | "view" | "edit" | "delete";
 
 export function WebhookEndpointsPage() {
-  const { webhookEndpoints, isLoading, isFetching, error } = useWebhookEndpoints();
+  const { webhookEndpoints, isLoading, isFetching, error, isFetchingNextPage, hasNextPage, fetchNextPage } =
+    useWebhookEndpoints();
   // Held by the page while it is shown: leaving the route starts the next visit closed.
   const [open, setOpen] = useState<Record<DialogName, boolean>>({
     create: false,
@@ -122,6 +127,9 @@ export function WebhookEndpointsPage() {
           <AddWebhookEndpointButton onCreateEndpoint={() => setOpen((flags) => ({ ...flags, create: true }))} />
         }
         isFetching={isFetching}
+        isFetchingNextPage={isFetchingNextPage}
+        hasNextPage={hasNextPage}
+        onLoadMore={fetchNextPage}
         {...handlers}
       />
       <CreateWebhookEndpointDialog isOpen={open.create} onOpenChange={closer("create")} />

@@ -2,19 +2,23 @@ import { useAtomValue } from "jotai";
 import type { UpdateWebhookEndpointRequestDto } from "@/bindings";
 import { activeAccountIdAtom } from "@/data/accounts";
 import { recordMutationAtom } from "@/data/mutation";
-import { idAndUpdates, recordQueryAtom, useRecordList } from "@/data/records";
+import { endlessListAtom, idAndUpdates, noFiltersAtom, pagingInput, useEndlessList } from "@/data/records";
 import type { QueryKeyName } from "@/data/rpcClient";
 
 const LIST = "webhook_endpoint.list_webhook_endpoints";
 
 /**
- * The active account's endpoints, fetched whole: the list procedure is called without paging,
- * and its answer is the account's list.
+ * The active account's endpoints, page by page as the table scrolls: the service gives only
+ * its first few when asked without paging.
  */
-export const webhookEndpointsQueryAtom = recordQueryAtom({ procedure: LIST });
+export const webhookEndpointsQueryAtom = endlessListAtom({
+  procedure: LIST,
+  filtersAtom: noFiltersAtom,
+  pageInput: pagingInput,
+});
 
 export function useWebhookEndpoints() {
-  const { rows, ...list } = useRecordList(webhookEndpointsQueryAtom);
+  const { rows, ...list } = useEndlessList(webhookEndpointsQueryAtom);
   const accountId = useAtomValue(activeAccountIdAtom);
   return { webhookEndpoints: rows, ...list, accountId };
 }

@@ -1,9 +1,9 @@
 import { ActivityIcon, AlertCircleIcon, RefreshCwIcon } from "lucide-react";
-import { useEffect, useMemo, useRef, type ReactNode } from "react";
+import { useMemo, type ReactNode } from "react";
 import type { WebhookEventResponse } from "@/bindings";
 import { Alert, AlertDescription, AlertTitle } from "@/kit/alert";
 import { Button } from "@/kit/button";
-import { carriedMessage, ListPage, RecordTable, TableSkeleton } from "../kit";
+import { carriedMessage, ListPage, RecordTable, TableSkeleton, type ListPaging } from "../kit";
 import { webhookEventColumns } from "./columns";
 import { useWebhookEventActions, useWebhookEventDialogs, useWebhookEvents } from "./data";
 import { DeleteWebhookEventDialog, WebhookEventDetailsDialog } from "./dialogs";
@@ -14,29 +14,24 @@ export function WebhookEventsTable({
   onDeleteWebhookEvent,
   headerAction,
   isFetching = false,
+  ...paging
 }: {
   webhookEvents: WebhookEventResponse[];
   onViewWebhookEvent: (event: WebhookEventResponse) => void;
   onDeleteWebhookEvent: (event: WebhookEventResponse) => void;
   headerAction?: ReactNode;
   isFetching?: boolean;
-}) {
-  const { retryWebhookEvent, isRetrying } = useWebhookEventActions();
-  // The running retry is read live by the row menus: rebuilding the columns would remount
-  // their cells and close an open menu.
-  const live = useRef({ retryWebhookEvent, isRetrying });
-  useEffect(() => {
-    live.current = { retryWebhookEvent, isRetrying };
-  }, [retryWebhookEvent, isRetrying]);
+} & ListPaging) {
+  const { retryWebhookEvent } = useWebhookEventActions();
+  // Built once: the running retry is read by the open row menu itself.
   const columns = useMemo(
     () =>
       webhookEventColumns({
         onViewWebhookEvent,
         onDeleteWebhookEvent,
-        retryWebhookEvent: (id) => void live.current.retryWebhookEvent(id),
-        isRetrying: () => live.current.isRetrying,
+        retryWebhookEvent: (id) => void retryWebhookEvent(id),
       }),
-    [onViewWebhookEvent, onDeleteWebhookEvent],
+    [onViewWebhookEvent, onDeleteWebhookEvent, retryWebhookEvent],
   );
   return (
     <RecordTable
@@ -47,12 +42,13 @@ export function WebhookEventsTable({
       rows={webhookEvents}
       getRowId={(event) => event.id}
       isFetching={isFetching}
+      {...paging}
       empty={{
         icon: ActivityIcon,
         title: "No webhook events found",
         text: "No webhook events have been triggered yet. Events will appear here when they are sent to your webhook endpoints.",
       }}
-      loadingMoreText=""
+      loadingMoreText="Loading more webhook events..."
     />
   );
 }
@@ -80,7 +76,8 @@ export function WebhookEventsErrorAlert({ error, onRetry }: { error: unknown; on
 }
 
 export function WebhookEventsPage() {
-  const { webhookEvents, isInitialLoading, isFetching, error } = useWebhookEvents();
+  const { webhookEvents, isInitialLoading, isFetching, error, isFetchingNextPage, hasNextPage, fetchNextPage } =
+    useWebhookEvents();
   const { dialogState, selectedWebhookEvent, handlers, closeAllDialogs } = useWebhookEventDialogs();
   const closeOnHide = (open: boolean) => {
     if (!open) closeAllDialogs();
@@ -99,6 +96,9 @@ export function WebhookEventsPage() {
         onViewWebhookEvent={handlers.handleViewWebhookEvent}
         onDeleteWebhookEvent={handlers.handleDeleteWebhookEvent}
         isFetching={isFetching}
+        isFetchingNextPage={isFetchingNextPage}
+        hasNextPage={hasNextPage}
+        onLoadMore={fetchNextPage}
       />
       <WebhookEventDetailsDialog
         isOpen={dialogState.view}

@@ -3,16 +3,15 @@ import { ActivityIcon, EyeIcon, RefreshCwIcon, Trash2Icon } from "lucide-react";
 import type { WebhookEventResponse } from "@/bindings";
 import { Badge } from "@/kit/badge";
 import { cn } from "@/kit/cn";
-import { Dash, menuColumn, type RowMenuEntry } from "../kit";
+import { CellText, Dash, menuColumn, type RowMenuEntry } from "../kit";
 import { localDate } from "../webhook-endpoints/display";
+import { retryRunningAtom } from "./data";
 import { canRetry, deliveryStatusLabel, deliveryStatusVariant, endpointCellText, responseCodeBadge } from "./display";
 
 export interface EventRowHandlers {
   onViewWebhookEvent: (event: WebhookEventResponse) => void;
   onDeleteWebhookEvent: (event: WebhookEventResponse) => void;
   retryWebhookEvent: (id: string) => void;
-  /** Read when a menu opens, so the columns need not be rebuilt (which would close it). */
-  isRetrying: () => boolean;
 }
 
 export function StatusBadge({ status }: { status: string }) {
@@ -50,7 +49,7 @@ export function webhookEventColumns(handlers: EventRowHandlers): ColumnDef<Webho
       icon: RefreshCwIcon,
       onSelect: (event) => handlers.retryWebhookEvent(event.id),
       show: (event) => canRetry(event.status),
-      disabled: () => handlers.isRetrying(),
+      disabled: retryRunningAtom,
     },
     "separator",
     { label: "Delete", icon: Trash2Icon, onSelect: handlers.onDeleteWebhookEvent, destructive: true },
@@ -62,7 +61,7 @@ export function webhookEventColumns(handlers: EventRowHandlers): ColumnDef<Webho
       meta: { className: "pl-0" },
       cell: ({ row }) => (
         <div>
-          <div className="font-medium">{row.original.event}</div>
+          <CellText text={row.original.event} className="font-medium" />
           <div className="text-muted-foreground font-mono text-xs">{row.original.id}</div>
         </div>
       ),

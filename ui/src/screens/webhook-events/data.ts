@@ -1,21 +1,28 @@
-import { useAtomValue } from "jotai";
+import { atom, useAtomValue } from "jotai";
 import { useCallback } from "react";
 import { toast } from "sonner";
 import type { WebhookEventResponse } from "@/bindings";
 import { activeAccountIdAtom } from "@/data/accounts";
 import { recordMutationAtom } from "@/data/mutation";
-import { recordQueryAtom, useRecordList } from "@/data/records";
+import { endlessListAtom, noFiltersAtom, pagingInput, useEndlessList } from "@/data/records";
 import type { QueryKeyName } from "@/data/rpcClient";
 import { createEntityDialogAtoms } from "@/lib/entityDialogAtoms";
 import { useDialogs } from "../kit";
 
 const LIST = "webhook_events.list_webhook_events";
 
-/** The active account's webhook events, fetched whole (no paging). */
-export const webhookEventsQueryAtom = recordQueryAtom({ procedure: LIST });
+/**
+ * The active account's webhook events, page by page as the table scrolls: the service gives
+ * only its latest few when asked without paging.
+ */
+export const webhookEventsQueryAtom = endlessListAtom({
+  procedure: LIST,
+  filtersAtom: noFiltersAtom,
+  pageInput: pagingInput,
+});
 
 export function useWebhookEvents() {
-  const { rows, ...list } = useRecordList(webhookEventsQueryAtom);
+  const { rows, ...list } = useEndlessList(webhookEventsQueryAtom);
   const accountId = useAtomValue(activeAccountIdAtom);
   return { webhookEvents: rows, ...list, accountId };
 }
@@ -36,6 +43,12 @@ export const deleteWebhookEventMutationAtom = recordMutationAtom({
   event: "Webhook Event Deleted",
   failureText: "Webhook event deletion failed:",
   ...reloadsList,
+});
+
+/** While any retry runs, every row's Retry is held; the open row menu reads this live. */
+export const retryRunningAtom = atom((get) => {
+  const running = get(retryWebhookEventMutationAtom).isPending;
+  return () => running;
 });
 
 /** Retry and delete with their toasts; neither ever fails towards its caller. */

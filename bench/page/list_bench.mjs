@@ -1,0 +1,235 @@
+// Page benchmark (not a test): a long record list in chromium, through quorvel-e2e-host and the
+// real core, against the stateful stand-in of the licensing service on 127.0.0.1.
+//
+//   node bench/page/list_bench.mjs --host PATH/quorvel-e2e-host [--records 2000] [--runs 1]
+//
+// It seeds N licences (and a webhook event with a large payload), opens the Licenses screen from
+// the sidebar, scrolls page by page to the end of the list, sorts the loaded rows and prints:
+//  - the first page shown after the sidebar click (the screen's chunk comes over loopback);
+//  - appending one page early in the list and late in it (medians, and their ratio);
+//  - the nodes removed from the document while one page is appended near 300 rows;
+//  - sorting every loaded row by one header click;
+//  - JS heap (after a collection) and DOM elements with every row loaded;
+//  - list requests that reached the service per page shown;
+//  - opening the details of a webhook event whose payload is a 20,000-entry array;
+//  - the longest keystroke of fast typing into the policy form after a failed submit.
+// Every time is measured inside the page, from the action to the frame after the result is in
+// the document. Say how busy the machine was with the figures.
+
+import { argument, startBrowser, startHost, until } from "../../tests/e2e/harness.mjs";
+import { startService } from "../../tests/e2e/service.mjs";
+
+const hostPath = argument("host");
+const records = Number(argument("records", "2000"));
+const pageSize = 20;
+const account = { name: "Bench Account", account_id: "bench-acc", token: "bench-tok-0c1d2e3f4a" };
+
+const name = (i) => `Licence ${String(i).padStart(5, "0")}`;
+const ms = (x) => `${Math.round(x)} ms`;
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+const service = await startService({ account: account.account_id, apiVersion: "1.8" });
+const { relation } = service;
+const product = service.add("products", { attributes: { name: "Bench Product" } });
+const policy = service.add("policies", {
+  attributes: { name: "Bench Policy" },
+  relationships: { product: relation("products", product.id) },
+});
+const users = Array.from({ length: 40 }, (_, i) =>
+  service.add("users", { attributes: { email: `owner${String(i).padStart(2, "0")}@bench.example.test` } }),
+);
+// The stand-in lists newest first: adding from the last down makes the list read Licence 00001 first.
+for (let i = records; i >= 1; i -= 1) {
+  service.add("licenses", {
+    attributes: { name: name(i), maxMachines: (i * 37) % 101 },
+    relationships: { policy: relation("policies", policy.id), owner: relation("users", users[i % users.length].id) },
+  });
+}
+const bigPayload = JSON.stringify({ data: Array.from({ length: 20000 }, (_, i) => ({ id: `entry-${i}`, n: i })) });
+service.add("webhook-events", {
+  attributes: { endpoint: "https://hooks.example.test/in", event: "license.created", status: "FAILED", payload: bigPayload },
+});
+
+const host = await startHost(hostPath, service.url);
+const browser = await startBrowser({ guard: false });
+const page = await browser.context.newPage();
+const errors = [];
+page.on("pageerror", (e) => {
+  if (!/ResizeObserver loop/.test(String(e))) errors.push(String(e));
+});
+
+// In the page: run an action, then wait for a condition checked once a frame; the time runs
+// until the frame after the condition first held.
+await page.addInitScript(() => {
+  window.__bench = {
+    after(action, condition, timeout = 120000) {
+      const start = performance.now();
+      action();
+      return new Promise((ok, fail) => {
+        const check = () => {
+          if (condition()) {
+            requestAnimationFrame(() => setTimeout(() => ok(performance.now() - start), 0));
+            return;
+          }
+          if (performance.now() - start > timeout) fail(new Error("condition never held"));
+          else requestAnimationFrame(check);
+        };
+        check();
+      });
+    },
+    /** A table row holding `text` among the last `depth` rows of the record table's body. */
+    rowNearEnd(text, depth = 60) {
+      const body = document.querySelector('[data-slot="record-table-scroll"] tbody');
+      let row = body?.lastElementChild;
+      for (let n = 0; row && n < depth; n += 1, row = row.previousElementSibling) {
+        if (row.textContent.includes(text)) return true;
+      }
+      return false;
+    },
+    scroller: () => document.querySelector('[data-slot="record-table-scroll"]'),
+  };
+});
+
+const listRequests = () => service.sent("GET", /\/licenses$/).length;
+
+try {
+  // Sign in through the page with the stand-in as the service.
+  await page.goto(host.url);
+  await page.getByRole("button", { name: "Connect Your First Account" }).click();
+  const dialog = page.getByRole("dialog", { name: "Add New Account" });
+  await dialog.getByLabel("Name", { exact: true }).fill(account.name);
+  await dialog.getByLabel("Account ID", { exact: true }).fill(account.account_id);
+  await dialog.getByLabel("API Token", { exact: true }).fill(account.token);
+  await dialog.getByLabel("Domain", { exact: true }).fill(service.url);
+  await dialog.getByRole("button", { name: "Add Account" }).click();
+  await page.waitForURL(/\/dashboard\/[0-9a-f-]{36}$/);
+  await page.getByRole("link", { name: "Licenses" }).waitFor();
+  await page.waitForTimeout(500);
+
+  const before = listRequests();
+  const firstPage = await page.evaluate(
+    ([first]) =>
+      window.__bench.after(
+        () => [...document.querySelectorAll("a")].find((a) => a.textContent.trim() === "Licenses").click(),
+        () => window.__bench.rowNearEnd(first, 80),
+      ),
+    [name(1)],
+  );
+  await page.waitForTimeout(300);
+  const openRequests = listRequests() - before;
+
+  // Page by page to the end: scroll the table's area to its end, wait for the next page's first row.
+  const appends = [];
+  let removedNear300 = null;
+  for (let loaded = pageSize; loaded < records; loaded += pageSize) {
+    const measureRemovals = loaded === 300;
+    const result = await page.evaluate(
+      ([next, count]) => {
+        let removed = 0;
+        const observer = count
+          ? new MutationObserver((changes) => {
+              for (const change of changes)
+                for (const node of change.removedNodes)
+                  removed += node.nodeType === 1 ? node.getElementsByTagName("*").length + 1 : 0;
+            })
+          : null;
+        observer?.observe(document.body, { childList: true, subtree: true });
+        return window.__bench
+          .after(
+            () => {
+              const scroller = window.__bench.scroller();
+              scroller.scrollTop = scroller.scrollHeight;
+            },
+            () => window.__bench.rowNearEnd(next),
+          )
+          .then((time) => {
+            observer?.disconnect();
+            return { time, removed };
+          });
+      },
+      [name(loaded + 1), measureRemovals],
+    );
+    appends.push(result.time);
+    if (measureRemovals) removedNear300 = result.removed;
+  }
+  // The list asks for the page after the last full one, finds it empty and stops.
+  await page.evaluate(() => {
+    const scroller = window.__bench.scroller();
+    scroller.scrollTop = scroller.scrollHeight;
+  });
+  await until(() => listRequests() - before > records / pageSize, 10000);
+  await page.waitForTimeout(1000);
+  const totalRequests = listRequests() - before;
+
+  const cdp = await browser.context.newCDPSession(page);
+  await cdp.send("HeapProfiler.collectGarbage");
+  const heap = (await cdp.send("Runtime.getHeapUsage")).usedSize;
+  const elements = await page.evaluate(() => document.getElementsByTagName("*").length);
+
+  const sort = await page.evaluate(() =>
+    window.__bench.after(
+      () => [...document.querySelectorAll("thead button")].find((b) => b.textContent.trim() === "Machines").click(),
+      () => true,
+    ),
+  );
+
+  const early = appends.slice(0, 5);
+  const late = appends.slice(-5);
+  const pages = Math.ceil(records / pageSize);
+  console.log(`list bench: ${records} licences, pages of ${pageSize}`);
+  console.log(`first page shown after the sidebar click: ${ms(firstPage)}`);
+  console.log(
+    `append one page: early (pages 2-6) median ${ms(median(early))}; late (last 5) median ${ms(median(late))}; ` +
+      `ratio ${(median(late) / median(early)).toFixed(2)}; worst ${ms(Math.max(...appends))}`,
+  );
+  console.log(`nodes removed while appending one page at 300 rows: ${removedNear300 ?? "n/a"}`);
+  console.log(`sort ${records} loaded rows (one header click): ${ms(sort)}`);
+  console.log(`JS heap after loading every row (after a collection): ${(heap / 1048576).toFixed(1)} MB`);
+  console.log(`DOM elements with every row loaded: ${elements}`);
+  console.log(
+    `licence list requests: ${openRequests} on opening the screen; ${totalRequests} for ${pages} pages and the empty page after them`,
+  );
+
+  // A webhook event whose payload is a 20,000-entry array: from "View Details" to the tree shown.
+  await page.getByRole("link", { name: "Events" }).click();
+  await page.getByRole("heading", { level: 1, name: "Webhook Events" }).waitFor();
+  await page.getByRole("button", { name: "Open menu" }).first().click();
+  const payloadOpen = await page.evaluate(() =>
+    window.__bench.after(
+      () => [...document.querySelectorAll('[role="menuitem"]')].find((i) => i.textContent.includes("View Details")).click(),
+      () => !!document.querySelector('[role="dialog"] [role="tree"]'),
+    ),
+  );
+  console.log(`open a webhook event whose payload is a 20,000-entry array: ${ms(payloadOpen)}`);
+  await page.keyboard.press("Escape");
+
+  // The policy form after a failed submit: the longest handling of one keystroke while typing fast.
+  await page.getByRole("link", { name: "Policies" }).click();
+  await page.getByRole("heading", { level: 1, name: "Policies" }).waitFor();
+  await page.getByRole("button", { name: "Add Policy" }).click();
+  const form = page.getByRole("dialog");
+  await form.getByRole("button", { name: "Create Policy" }).click();
+  await page.waitForTimeout(300);
+  const nameField = form.getByLabel("Policy Name *", { exact: true });
+  await nameField.click();
+  await page.evaluate(() => {
+    window.__keys = [];
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) if (e.name === "keydown" || e.name === "keypress" || e.name === "input") window.__keys.push(e.duration);
+    }).observe({ type: "event", durationThreshold: 16, buffered: false });
+  });
+  const started = Date.now();
+  await page.keyboard.type("A policy name typed quickly to see the form keep up", { delay: 0 });
+  const typing = Date.now() - started;
+  await page.waitForTimeout(3000);
+  const keys = await page.evaluate(() => window.__keys);
+  console.log(
+    `policy form after a failed submit, 52 fast keystrokes: longest event ${ms(Math.max(0, ...keys))}; ` +
+      `${keys.length} events over 16 ms; typing took ${ms(typing)}`,
+  );
+  if (errors.length) console.log(`page errors:\n${errors.join("\n")}`);
+} finally {
+  await browser.close();
+  await host.stop();
+  await service.close();
+}
