@@ -1,4 +1,5 @@
-import { render, screen } from "@testing-library/react";
+import { act, render, screen } from "@testing-library/react";
+import { atom, createStore, Provider } from "jotai";
 import userEvent from "@testing-library/user-event";
 import { CopyIcon, EyeIcon, TrashIcon } from "lucide-react";
 import { describe, expect, it, vi } from "vitest";
@@ -35,19 +36,31 @@ describe("row menus", () => {
 });
 
 describe("row menu items held while a change runs", () => {
-  it("shows a disabled item that cannot be chosen", async () => {
+  it("follows the running state while the menu stays open, and cannot be chosen while held", async () => {
     const user = userEvent.setup();
     const onSuspend = vi.fn();
+    const running = atom<string[]>(["a"]);
+    const held = atom((get) => {
+      const ids = get(running);
+      return (row: Item) => ids.includes(row.id);
+    });
+    const store = createStore();
     render(
-      <RowMenu
-        row={{ id: "a", active: true }}
-        entries={[{ label: "Suspend", icon: EyeIcon, onSelect: onSuspend, disabled: (r) => r.active }]}
-      />,
+      <Provider store={store}>
+        <RowMenu
+          row={{ id: "a", active: true }}
+          entries={[{ label: "Suspend", icon: EyeIcon, onSelect: onSuspend, disabled: held }]}
+        />
+      </Provider>,
     );
     await user.click(screen.getByRole("button", { name: "Open menu" }));
     const item = screen.getByRole("menuitem", { name: "Suspend" });
     expect(item).toHaveAttribute("data-disabled");
     await user.click(item);
     expect(onSuspend).not.toHaveBeenCalled();
+    act(() => store.set(running, []));
+    expect(screen.getByRole("menuitem", { name: "Suspend" })).not.toHaveAttribute("data-disabled");
+    await user.click(screen.getByRole("menuitem", { name: "Suspend" }));
+    expect(onSuspend).toHaveBeenCalledOnce();
   });
 });

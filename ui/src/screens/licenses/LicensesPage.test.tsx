@@ -119,6 +119,31 @@ describe("licences screen", () => {
     await waitFor(() => expect(trackedEvents().filter((e) => e === "License Suspended")).toHaveLength(1));
   }, 30_000);
 
+  it("an open row menu stays open while another row's action ends and the list loads again", async () => {
+    let finish: () => void = () => {};
+    const rows = [licence("a"), licence("b")];
+    const view = renderScreen(
+      <LicensesPage />,
+      procedures(rows, {
+        "license.suspend_license": () =>
+          new Promise((resolve) => {
+            finish = () => resolve({ ...rows[0], suspended: true });
+          }),
+      }),
+    );
+    await screen.findByText("Licence a");
+    // Opening the screen asks for its one page once, though the dialogs hold the plain list too.
+    expect(view.inputs("license.list_licenses")).toHaveLength(1);
+    await userEvent.click(within(await openMenu("Licence a")).getByRole("menuitem", { name: "Suspend" }));
+    const menu = await openMenu("Licence b");
+    await act(async () => finish());
+    expect(await screen.findByText("License suspended successfully")).toBeInTheDocument();
+    await waitFor(() => expect(view.inputs("license.list_licenses")).toHaveLength(2));
+    await waitFor(() => expect(screen.queryByText("Loading more licenses...")).toBeNull());
+    expect(screen.getByRole("menu")).toBe(menu);
+    expect(menuItems(menu)).toContain("Suspend");
+  }, 30_000);
+
   it("a refused suspend shows the native message and records nothing", async () => {
     renderScreen(
       <LicensesPage />,

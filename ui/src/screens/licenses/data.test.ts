@@ -65,7 +65,7 @@ describe("filter record and page input", () => {
 });
 
 describe("licence lists", () => {
-  it("the endless list asks page after page until one comes back short; the plain list sends the record unchanged", async () => {
+  it("the endless list asks page after page until one comes back short; the plain list is its first page, asked once", async () => {
     const all = Array.from({ length: 20 }, (_, i) => licence(i + 1));
     const env = setup({
       "license.list_licenses": (input) => {
@@ -81,11 +81,11 @@ describe("licence lists", () => {
     await env.store.get(infiniteLicensesQueryAtom).fetchNextPage();
     await vi.waitFor(() => expect(env.store.get(infiniteLicensesQueryAtom).hasNextPage).toBe(false), { timeout: 10_000 });
     const inputs = env.sent("license.list_licenses").map((r) => r.params.input as LicenseListOptions);
-    expect(inputs).toContainEqual(defaultLicenseFilters);
-    expect(inputs.filter((i) => i.page_number !== null).map((i) => [i.limit, i.page_number, i.page_size])).toEqual([
+    expect(inputs.map((i) => [i.limit, i.page_number, i.page_size])).toEqual([
       [null, 1, 20],
       [null, 2, 20],
     ]);
+    expect(env.store.get(licensesQueryAtom).data).toEqual(all);
     env.done();
   });
 

@@ -1,9 +1,9 @@
-import { screen, waitFor, within } from "@testing-library/react";
+import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CreateWebhookEndpointRequestDto, WebhookEndpointResponse } from "@/bindings";
 import { NativeRefusal } from "@/test/rpcHost";
-import { host, renderScreen, trackedEvents } from "@/test/screens";
+import { fakeIntersectionObservers, host, pagedRows, renderScreen, trackedEvents } from "@/test/screens";
 import { WebhookEndpointsPage } from "./WebhookEndpointsPage";
 
 function endpoint(id: string, fields: Partial<WebhookEndpointResponse> = {}): WebhookEndpointResponse {
@@ -154,6 +154,25 @@ describe("webhook endpoints screen", { timeout: 90_000 }, () => {
     refuse = false;
     await user.click(screen.getByRole("button", { name: "Try Again" }));
     expect(await screen.findByText("we-1")).toBeInTheDocument();
-    expect(inputs("webhook_endpoint.list_webhook_endpoints")).toEqual([null, null]);
+    const firstPage = { limit: null, page_size: 20, page_number: 1 };
+    expect(inputs("webhook_endpoint.list_webhook_endpoints")).toEqual([firstPage, firstPage]);
+  });
+
+  it("lists every endpoint page by page as the table scrolls", async () => {
+    const io = fakeIntersectionObservers();
+    const all = Array.from({ length: 21 }, (_, i) => endpoint(`we-${i + 1}`));
+    const { inputs } = renderScreen(<WebhookEndpointsPage />, {
+      "webhook_endpoint.list_webhook_endpoints": pagedRows(all),
+    });
+    await screen.findByText("we-20");
+    expect(screen.queryByText("we-21")).toBeNull();
+    act(() => io.reveal());
+    expect(await screen.findByText("we-21")).toBeInTheDocument();
+    act(() => io.reveal());
+    expect(inputs("webhook_endpoint.list_webhook_endpoints")).toEqual([
+      { limit: null, page_size: 20, page_number: 1 },
+      { limit: null, page_size: 20, page_number: 2 },
+    ]);
+    vi.unstubAllGlobals();
   });
 });

@@ -1,12 +1,9 @@
-import { render, screen, waitFor, within } from "@testing-library/react";
+import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { ActivityIcon } from "lucide-react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { WebhookEventResponse } from "@/bindings";
 import { NativeRefusal } from "@/test/rpcHost";
-import { renderScreen, trackedEvents } from "@/test/screens";
-import { RecordTable } from "../kit";
-import { webhookEventColumns } from "./columns";
+import { fakeIntersectionObservers, pagedRows, renderScreen, trackedEvents } from "@/test/screens";
 import { WebhookEventsPage } from "./WebhookEventsPage";
 
 const hostile = "<img src=x onerror=alert(1)>";
@@ -136,35 +133,54 @@ describe("webhook events screen", { timeout: 90_000 }, () => {
     expect(trackedEvents()).toEqual([]);
   });
 
-  it.each([
-    [true, "true"],
-    [false, null],
-  ])("while a retry runs (%s) every row's Retry is disabled", async (isRetrying, ariaDisabled) => {
+  it("Retry is held on every row exactly while a retry runs; an open menu stays open as the list reloads", async () => {
     const user = userEvent.setup();
-    const retryWebhookEvent = vi.fn();
-    const columns = webhookEventColumns({
-      onViewWebhookEvent: vi.fn(),
-      onDeleteWebhookEvent: vi.fn(),
-      retryWebhookEvent,
-      isRetrying: () => isRetrying,
+    const events = [event("ev-1", { status: "failed" }), event("ev-2", { status: "failing" })];
+    let finish: (refused: boolean) => void = () => {};
+    const { inputs } = renderScreen(<WebhookEventsPage />, {
+      "webhook_events.list_webhook_events": () => events.map((e) => ({ ...e })),
+      "webhook_events.retry_webhook_event": (id) =>
+        new Promise((resolve, reject) => {
+          finish = (refused) =>
+            refused ? reject(new NativeRefusal(500, "refused")) : resolve(events.find((e) => e.id === id));
+        }),
     });
-    render(
-      <RecordTable
-        title="All Webhook Events"
-        description=""
-        columns={columns}
-        rows={[event("ev-1", { status: "failing" })]}
-        getRowId={(e) => e.id}
-        isFetching={false}
-        empty={{ icon: ActivityIcon, title: "", text: "" }}
-        loadingMoreText=""
-      />,
-    );
-    await user.click(screen.getByRole("button", { name: "Open menu" }));
-    const retry = await screen.findByRole("menuitem", { name: "Retry" });
-    expect(retry.getAttribute("aria-disabled")).toBe(ariaDisabled);
-    await user.click(retry);
-    expect(retryWebhookEvent).toHaveBeenCalledTimes(isRetrying ? 0 : 1);
+    await screen.findByText("ev-1");
+    const retryIn = (menu: HTMLElement) => within(menu).getByRole("menuitem", { name: "Retry" });
+
+    await user.click(retryIn(await openMenu(user, "ev-1")));
+    const menu = await openMenu(user, "ev-2");
+    expect(retryIn(menu)).toHaveAttribute("aria-disabled", "true");
+    // The retry ends and the list loads again while ev-2's menu is open.
+    await act(async () => finish(false));
+    await waitFor(() => expect(inputs("webhook_events.list_webhook_events")).toHaveLength(2));
+    await waitFor(() => expect(retryIn(menu)).not.toHaveAttribute("aria-disabled"));
+    expect(screen.getByRole("menu")).toBe(menu);
+
+    // A refused retry holds nothing afterwards.
+    await user.click(retryIn(menu));
+    expect(inputs("webhook_events.retry_webhook_event")).toEqual(["ev-1", "ev-2"]);
+    await act(async () => finish(true));
+    expect(await screen.findByText("Failed to retry webhook event")).toBeInTheDocument();
+    expect(retryIn(await openMenu(user, "ev-1"))).not.toHaveAttribute("aria-disabled");
+  });
+
+  it("lists every event page by page as the table scrolls", async () => {
+    const io = fakeIntersectionObservers();
+    const all = Array.from({ length: 25 }, (_, i) => event(`ev-${i + 1}`));
+    const { inputs } = renderScreen(<WebhookEventsPage />, {
+      "webhook_events.list_webhook_events": pagedRows(all),
+    });
+    await screen.findByText("ev-20");
+    expect(screen.queryByText("ev-21")).toBeNull();
+    act(() => io.reveal());
+    expect(await screen.findByText("ev-25")).toBeInTheDocument();
+    act(() => io.reveal());
+    expect(inputs("webhook_events.list_webhook_events")).toEqual([
+      { limit: null, page_size: 20, page_number: 1 },
+      { limit: null, page_size: 20, page_number: 2 },
+    ]);
+    vi.unstubAllGlobals();
   });
 
   it("shows the empty state when there are no events", async () => {

@@ -70,11 +70,14 @@ afterEach(() => {
 });
 
 describe("webhook event list", () => {
-  it("asks for the whole list with a null input, keyed by the active account", async () => {
+  it("asks for the first page of 20, keyed by the active account, and no further after a short one", async () => {
     const { listCalls } = serveEvents();
     const { result } = renderEvents();
     await waitFor(() => expect(result.current.list.count).toBe(2));
-    expect(listCalls().map((r) => r.params)).toEqual([{ path: "webhook_events.list_webhook_events", input: null }]);
+    expect(listCalls().map((r) => r.params)).toEqual([
+      { path: "webhook_events.list_webhook_events", input: { limit: null, page_size: 20, page_number: 1 } },
+    ]);
+    expect(result.current.list.hasNextPage).toBe(false);
     expect(result.current.list.accountId).toBe("acc-1");
   });
 });
