@@ -4,7 +4,7 @@ import type { ColumnDef } from "@tanstack/react-table";
 import { PackageIcon } from "lucide-react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { fakeIntersectionObservers } from "@/test/screens";
-import { RecordTable, sortable, type RecordTableProps } from "./RecordTable";
+import { RecordTable, sortable, WINDOWED_FROM, type RecordTableProps } from "./RecordTable";
 
 type Row = { id: string; name: string; duration: number | null };
 const columns: ColumnDef<Row, unknown>[] = [
@@ -159,5 +159,45 @@ describe("table card", () => {
       />,
     );
     expect(screen.getByText("End")).toBeInTheDocument();
+  });
+
+  it("keeps the drawn rows of the list when a page is added", () => {
+    const page = (from: number) =>
+      Array.from({ length: 20 }, (_, i) => ({ id: String(from + i), name: `Row ${from + i}`, duration: i }));
+    const first = [...page(0), ...page(20)];
+    const { rerender } = renderTable({ rows: first });
+    const drawn = screen.getByText("Row 1").closest("tr");
+    rerender(
+      <RecordTable<Row>
+        title="All Things"
+        description="Manage things"
+        columns={columns}
+        rows={[...first, ...page(40)]}
+        getRowId={(r) => r.id}
+        isFetching={false}
+        empty={{ icon: PackageIcon, title: "No things found", text: "Create one." }}
+        loadingMoreText="Loading more things..."
+      />,
+    );
+    expect(screen.getByText("Row 59")).toBeInTheDocument();
+    expect(screen.getByText("Row 1").closest("tr")).toBe(drawn);
+  });
+
+  it("draws only the rows in view of a long list, stands the rest in as space, and sorts every loaded row", async () => {
+    const user = userEvent.setup();
+    const many: Row[] = Array.from({ length: 2000 }, (_, i) => ({
+      id: String(i),
+      name: `Name ${String(i).padStart(4, "0")}`,
+      duration: i,
+    }));
+    const { container } = renderTable({ rows: many });
+    const drawn = () => container.querySelectorAll("tbody tr:not([data-slot=record-table-spacer])");
+    expect(drawn().length).toBeGreaterThan(0);
+    expect(drawn().length).toBeLessThan(WINDOWED_FROM);
+    const below = container.querySelector<HTMLElement>("[data-slot=record-table-spacer] td");
+    expect(parseFloat(below?.style.height ?? "0")).toBeGreaterThan(1000);
+    expect(screen.queryByText("Name 1999")).toBeNull();
+    await user.click(screen.getByRole("button", { name: "Duration" }));
+    expect(within(drawn()[0] as HTMLElement).getByText("Name 1999")).toBeInTheDocument();
   });
 });

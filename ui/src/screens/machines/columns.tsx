@@ -4,7 +4,7 @@ import type { MachineResponse } from "@/bindings";
 import { Badge } from "@/kit/badge";
 import { cn } from "@/kit/cn";
 import { formatLocalDate } from "@/lib/dates";
-import { menuColumn, type RowMenuEntry } from "@/screens/kit";
+import { CellText, menuColumn, type RowMenuEntry } from "@/screens/kit";
 import { canResetHeartbeat, coresText, heartbeatStyle, machineDisplayName, platformIcon, tableHeartbeatStatus } from "./display";
 
 /** The heartbeat badge, and the "Heartbeat" badge of a machine that must send them. */
@@ -63,7 +63,7 @@ export function machineColumns(handlers: MachineRowHandlers): ColumnDef<MachineR
       meta: { className: "pl-0" },
       cell: ({ row }) => (
         <div>
-          <div className="font-medium">{machineDisplayName(row.original)}</div>
+          <CellText text={machineDisplayName(row.original)} className="font-medium" />
           <div className="text-muted-foreground font-mono text-xs">{row.original.fingerprint}</div>
         </div>
       ),

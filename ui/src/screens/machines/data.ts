@@ -1,5 +1,5 @@
 import { useAtomValue } from "jotai";
-import { useCallback } from "react";
+import { useCallback, useMemo } from "react";
 import type { MachineListFiltersDto, MachineResponse } from "@/bindings";
 import { recordMutationAtom } from "@/data/mutation";
 import { endlessListAtom, filtersAtom, firstPageAtom, useEndlessList, useFilters, useRecordList } from "@/data/records";
@@ -129,18 +129,24 @@ export function useInfiniteMachines() {
 
 export function useMachineDialogs() {
   const dialogs = useDialogs(machineDialogAtoms);
+  const { openCreate, openView, openEdit, openDelete, openCustom, closeAll } = dialogs;
+  // The same handlers on every render: the table builds its columns from them once.
+  const handlers = useMemo(
+    () => ({
+      handleCreateMachine: openCreate,
+      handleViewMachine: openView,
+      handleEditMachine: openEdit,
+      handleDeactivateMachine: openDelete,
+      handleResetHeartbeat: (machine: MachineResponse) => openCustom("reset_heartbeat", machine),
+      closeAllDialogs: closeAll,
+    }),
+    [openCreate, openView, openEdit, openDelete, openCustom, closeAll],
+  );
   return {
     dialogState: dialogs.dialogState,
     selectedMachine: dialogs.selected,
     /** For every dialog: closing one closes all and clears the selection. */
     onOpenChange: dialogs.onOpenChange,
-    handlers: {
-      handleCreateMachine: dialogs.openCreate,
-      handleViewMachine: dialogs.openView,
-      handleEditMachine: dialogs.openEdit,
-      handleDeactivateMachine: dialogs.openDelete,
-      handleResetHeartbeat: (machine: MachineResponse) => dialogs.openCustom("reset_heartbeat", machine),
-      closeAllDialogs: dialogs.closeAll,
-    },
+    handlers,
   };
 }

@@ -2,7 +2,7 @@ import type { ColumnDef } from "@tanstack/react-table";
 import { CopyIcon, EyeIcon, SquarePenIcon, TrashIcon } from "lucide-react";
 import type { PolicyResponse } from "@/bindings";
 import { useProducts } from "@/screens/products/data";
-import { ActivityCell, copyQuietly, menuColumn, sortable, type RowMenuEntry } from "@/screens/kit";
+import { ActivityCell, CellText, copyQuietly, menuColumn, type RowMenuEntry, sortable } from "@/screens/kit";
 import { AttributeBadges } from "./dialogs";
 import {
   authenticationStrategyLabel,
@@ -32,7 +32,7 @@ export function policyMenu(handlers: PolicyRowHandlers): RowMenuEntry<PolicyResp
 /** The product's name from the plain product list, looked up as the list arrives. */
 function ProductName({ productId }: { productId: string | null }) {
   const { products } = useProducts();
-  return <span className="text-muted-foreground text-xs">{productName(productId, products)}</span>;
+  return <CellText text={productName(productId, products)} className="text-muted-foreground text-xs" />;
 }
 
 export function policyColumns(handlers: PolicyRowHandlers): ColumnDef<PolicyResponse, unknown>[] {
@@ -42,7 +42,7 @@ export function policyColumns(handlers: PolicyRowHandlers): ColumnDef<PolicyResp
       header: sortable("Name"),
       cell: ({ row }) => (
         <div className="flex flex-col">
-          <span className="font-medium">{row.original.name}</span>
+          <CellText text={row.original.name} className="font-medium" />
           <ProductName productId={row.original.product_id} />
         </div>
       ),

@@ -2,7 +2,7 @@ import type { ColumnDef } from "@tanstack/react-table";
 import { CopyIcon, EyeIcon, SquarePenIcon, TrashIcon } from "lucide-react";
 import type { ProductResponse } from "@/bindings";
 import { Badge } from "@/kit/badge";
-import { ActivityCell, copyQuietly, Dash, menuColumn, sortable, type RowMenuEntry } from "@/screens/kit";
+import { ActivityCell, CellText, copyQuietly, Dash, menuColumn, type RowMenuEntry, sortable } from "@/screens/kit";
 import { capitalizeFirst, distributionStrategyVariant, platformText, productPlatformIcon, visiblePlatforms } from "./display";
 
 export interface ProductRowHandlers {
@@ -55,7 +55,7 @@ export function productColumns(
       header: sortable("Name"),
       cell: ({ row }) => (
         <div className="flex flex-col">
-          <span className="font-medium">{row.original.name}</span>
+          <CellText text={row.original.name} className="font-medium" />
           {row.original.url && (
             <span className="text-muted-foreground max-w-[200px] truncate text-xs">{row.original.url}</span>
           )}

@@ -4,7 +4,7 @@ import type { UserResponse } from "@/bindings";
 import { Badge } from "@/kit/badge";
 import { cn } from "@/kit/cn";
 import { formatLocalDate } from "@/lib/dates";
-import { menuColumn, sortable, type RowMenuEntry } from "@/screens/kit";
+import { CellText, menuColumn, type RowMenuEntry, sortable } from "@/screens/kit";
 import {
   canBanUser,
   canDeleteUser,
@@ -62,8 +62,8 @@ export function userColumns(handlers: UserRowHandlers): ColumnDef<UserResponse>[
       header: sortable("User"),
       cell: ({ row }) => (
         <div>
-          <div className="font-medium">{userDisplayName(row.original, UNNAMED_USER)}</div>
-          <div className="text-muted-foreground text-sm">{row.original.email}</div>
+          <CellText text={userDisplayName(row.original, UNNAMED_USER)} className="font-medium" />
+          <CellText text={row.original.email} className="text-muted-foreground text-sm" />
         </div>
       ),
     },

@@ -1,4 +1,5 @@
 import { useAtomValue } from "jotai";
+import { useMemo } from "react";
 import type { ListUsersFiltersDto, UpdateUserRequestDto, UserResponse } from "@/bindings";
 import { recordMutationAtom } from "@/data/mutation";
 import { endlessListAtom, filtersAtom, firstPageAtom, useEndlessList, useFilters, useRecordList } from "@/data/records";
@@ -130,19 +131,25 @@ export function useInfiniteUsers() {
 
 export function useUserDialogs() {
   const dialogs = useDialogs(userDialogAtoms);
+  const { openCreate, openView, openEdit, openDelete, openCustom, closeAll } = dialogs;
+  // The same handlers on every render: the table builds its columns from them once.
+  const handlers = useMemo(
+    () => ({
+      handleCreateUser: openCreate,
+      handleViewUser: openView,
+      handleEditUser: openEdit,
+      handleDeleteUser: openDelete,
+      handleBanUser: (user: UserResponse) => openCustom("ban", user),
+      handleUnbanUser: (user: UserResponse) => openCustom("unban", user),
+      closeAllDialogs: closeAll,
+    }),
+    [openCreate, openView, openEdit, openDelete, openCustom, closeAll],
+  );
   return {
     dialogState: dialogs.dialogState,
     selectedUser: dialogs.selected,
     /** For every dialog: closing one closes all and clears the selection. */
     onOpenChange: dialogs.onOpenChange,
-    handlers: {
-      handleCreateUser: dialogs.openCreate,
-      handleViewUser: dialogs.openView,
-      handleEditUser: dialogs.openEdit,
-      handleDeleteUser: dialogs.openDelete,
-      handleBanUser: (user: UserResponse) => dialogs.openCustom("ban", user),
-      handleUnbanUser: (user: UserResponse) => dialogs.openCustom("unban", user),
-      closeAllDialogs: dialogs.closeAll,
-    },
+    handlers,
   };
 }
