@@ -45,10 +45,16 @@ for (let i = records; i >= 1; i -= 1) {
     relationships: { policy: relation("policies", policy.id), owner: relation("users", users[i % users.length].id) },
   });
 }
-const bigPayload = JSON.stringify({ data: Array.from({ length: 20000 }, (_, i) => ({ id: `entry-${i}`, n: i })) });
-service.add("webhook-events", {
-  attributes: { endpoint: "https://hooks.example.test/in", event: "license.created", status: "FAILED", payload: bigPayload },
-});
+// Two deliveries with large payloads: an array of 20,000 entries and an object of 1,000 members.
+const payloads = {
+  "license.created": JSON.stringify(Array.from({ length: 20000 }, (_, i) => ({ id: `entry-${i}`, n: i }))),
+  "user.created": JSON.stringify(Object.fromEntries(Array.from({ length: 1000 }, (_, i) => [`member${i}`, { n: i }]))),
+};
+for (const [event, payload] of Object.entries(payloads)) {
+  service.add("webhook-events", {
+    attributes: { endpoint: "https://hooks.example.test/in", event, status: "FAILED", payload },
+  });
+}
 
 const host = await startHost(hostPath, service.url);
 const browser = await startBrowser({ guard: false });
@@ -103,14 +109,14 @@ try {
   await dialog.getByLabel("Domain", { exact: true }).fill(service.url);
   await dialog.getByRole("button", { name: "Add Account" }).click();
   await page.waitForURL(/\/dashboard\/[0-9a-f-]{36}$/);
-  await page.getByRole("link", { name: "Licenses" }).waitFor();
+  await page.getByRole("link", { name: "Licenses", exact: true }).waitFor();
   await page.waitForTimeout(500);
 
   const before = listRequests();
   const firstPage = await page.evaluate(
     ([first]) =>
       window.__bench.after(
-        () => [...document.querySelectorAll("a")].find((a) => a.textContent.trim() === "Licenses").click(),
+        () => [...document.querySelectorAll("a[data-sidebar=menu-button]")].find((a) => a.textContent.trim() === "Licenses").click(),
         () => window.__bench.rowNearEnd(first, 80),
       ),
     [name(1)],
@@ -148,7 +154,14 @@ try {
           });
       },
       [name(loaded + 1), measureRemovals],
-    );
+    ).catch(async (e) => {
+      const state = await page.evaluate(() => {
+        const scroller = window.__bench.scroller();
+        const rows = [...scroller.querySelectorAll("tbody tr")].map((r) => r.textContent.slice(0, 24));
+        return { top: scroller.scrollTop, height: scroller.scrollHeight, client: scroller.clientHeight, rows: rows.slice(-8) };
+      });
+      throw new Error(`page after ${loaded} rows never showed: ${JSON.stringify(state)}\n${e}`);
+    });
     appends.push(result.time);
     if (measureRemovals) removedNear300 = result.removed;
   }
@@ -190,21 +203,29 @@ try {
     `licence list requests: ${openRequests} on opening the screen; ${totalRequests} for ${pages} pages and the empty page after them`,
   );
 
-  // A webhook event whose payload is a 20,000-entry array: from "View Details" to the tree shown.
-  await page.getByRole("link", { name: "Events" }).click();
+  // Webhook events with large payloads: from "View Details" to the payload's tree shown.
+  await page.getByRole("link", { name: "Events", exact: true }).click();
   await page.getByRole("heading", { level: 1, name: "Webhook Events" }).waitFor();
-  await page.getByRole("button", { name: "Open menu" }).first().click();
-  const payloadOpen = await page.evaluate(() =>
-    window.__bench.after(
-      () => [...document.querySelectorAll('[role="menuitem"]')].find((i) => i.textContent.includes("View Details")).click(),
-      () => !!document.querySelector('[role="dialog"] [role="tree"]'),
-    ),
-  );
-  console.log(`open a webhook event whose payload is a 20,000-entry array: ${ms(payloadOpen)}`);
-  await page.keyboard.press("Escape");
+  for (const [event, what] of [
+    ["license.created", "a 20,000-entry array"],
+    ["user.created", "a 1,000-member object"],
+  ]) {
+    await page.getByRole("row").filter({ hasText: event }).getByRole("button", { name: "Open menu" }).click();
+    await page.getByRole("menuitem", { name: "View Details" }).waitFor();
+    const open = await page.evaluate(() =>
+      window.__bench.after(
+        () =>
+          [...document.querySelectorAll('[role="menuitem"]')].find((i) => i.textContent.includes("View Details")).click(),
+        () => !!document.querySelector('[role="dialog"] [role="tree"]'),
+      ),
+    );
+    console.log(`open a webhook event whose payload is ${what}: ${ms(open)}`);
+    await page.keyboard.press("Escape");
+    await page.getByRole("dialog").waitFor({ state: "detached" });
+  }
 
   // The policy form after a failed submit: the longest handling of one keystroke while typing fast.
-  await page.getByRole("link", { name: "Policies" }).click();
+  await page.getByRole("link", { name: "Policies", exact: true }).click();
   await page.getByRole("heading", { level: 1, name: "Policies" }).waitFor();
   await page.getByRole("button", { name: "Add Policy" }).click();
   const form = page.getByRole("dialog");

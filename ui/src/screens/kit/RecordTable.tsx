@@ -195,7 +195,9 @@ export function RecordTable<T>({
     overscan: OVERSCAN,
     scrollMargin: HEADER_HEIGHT,
     getItemKey: (index) => displayed[index]?.id ?? index,
-    enabled: windowed,
+    // It follows the scrolling from the start, so that a list growing past the threshold keeps
+    // its place instead of jumping back to the top.
+    initialOffset: () => scrollRef.current?.scrollTop ?? 0,
   });
 
   const markerIndex = sentinel === "third-last-row" && displayed.length >= 3 ? displayed.length - 3 : -1;
