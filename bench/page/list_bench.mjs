@@ -242,11 +242,15 @@ try {
   const started = Date.now();
   await page.keyboard.type("A policy name typed quickly to see the form keep up", { delay: 0 });
   const typing = Date.now() - started;
+  // How long after the last keystroke the page is free for the next frame.
+  const settleStart = Date.now();
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+  const settled = Date.now() - settleStart;
   await page.waitForTimeout(3000);
   const keys = await page.evaluate(() => window.__keys);
   console.log(
-    `policy form after a failed submit, 52 fast keystrokes: longest event ${ms(Math.max(0, ...keys))}; ` +
-      `${keys.length} events over 16 ms; typing took ${ms(typing)}`,
+    `policy form after a failed submit, 52 fast keystrokes: typing took ${ms(typing)}, the page was free ` +
+      `${ms(settled)} after the last one; longest key event ${ms(Math.max(0, ...keys))}`,
   );
   if (errors.length) console.log(`page errors:\n${errors.join("\n")}`);
 } finally {
