@@ -15,6 +15,8 @@ export {
   type DetailsDialogProps,
 } from "./DetailsDialog";
 export { carriedMessage, errorViewText, pageMessage, UNEXPECTED_ERROR } from "./errors";
+export { consoleFailure } from "./errors";
+export { truncate, type BadgeVariant } from "./display";
 export {
   ActiveFilterBadge,
   activeFilterText,
@@ -35,5 +37,7 @@ export { RecordTable, SortHeader, sortable, type EmptyState, type RecordTablePro
 export { menuColumn, RowMenu, visibleEntries, type RowMenuEntry, type RowMenuItem } from "./RowMenu";
 export { compareValues } from "./sorting";
 export { matchesConfirmation, TypedConfirmDialog, type ConfirmDetail } from "./TypedConfirmDialog";
+export { confirmationName } from "./TypedConfirmDialog";
+export { ScreenBoundary } from "./ScreenBoundary";
 export { useDialogAction, type DialogActionOptions } from "./useDialogAction";
 export { useDialogs } from "./useDialogs";

@@ -40,7 +40,7 @@ describe("licence form dialogs", () => {
     expect(view.inputs("license.create_license")).toEqual([]);
   }, 30_000);
 
-  it("edit fixes policy and owner, sends an emptied limit as null and the untouched expiry as stored", async () => {
+  it("edit fixes policy and owner and sends only what changed: an emptied limit as null, the switch", async () => {
     const onOpenChange = vi.fn();
     const view = renderScreen(<EditLicenseDialog isOpen onOpenChange={onOpenChange} license={stored} />, {
       ...lists,
@@ -55,14 +55,8 @@ describe("licence form dialogs", () => {
     await userEvent.click(within(dialog).getByRole("switch"));
     await userEvent.click(within(dialog).getByRole("button", { name: "Update License" }));
     await waitFor(() => expect(view.inputs("license.update_license")).toHaveLength(1));
-    expect(view.inputs("license.update_license")[0]).toEqual([
-      "lic-1",
-      {
-        name: "Studio", expiry: "2031-05-01T10:20:30.456Z",
-        max_machines: null, max_cores: null, max_uses: 10, max_processes: null, max_users: null,
-        protected: false, suspended: null, permissions: null, metadata: {},
-      },
-    ]);
+    // The stored 0, the other limits, the expiry and the metadata are not written back.
+    expect(view.inputs("license.update_license")[0]).toEqual(["lic-1", { max_cores: null, protected: false }]);
     expect(await screen.findByText('License "lic-1" updated successfully!')).toBeInTheDocument();
     expect(onOpenChange).toHaveBeenCalledWith(false);
   }, 30_000);
