@@ -28,6 +28,8 @@ export {
   type FilterOption,
 } from "./filters";
 export { FieldRow, type FieldRowProps } from "./FieldRow";
+export { ExpiryField, NO_EXPIRY, type ExpiryFieldProps } from "./ExpiryField";
+export { NumberField, numberInputValue, type NumberFieldProps } from "./NumberField";
 export { FormDialog, type FormDialogProps } from "./FormDialog";
 export { JsonTree } from "./JsonTree";
 export { ErrorCard, ListErrorView, ListPage, PageFrame, TableSkeleton, type SkeletonCell } from "./ListPage";
@@ -41,3 +43,4 @@ export { confirmationName } from "./TypedConfirmDialog";
 export { ScreenBoundary } from "./ScreenBoundary";
 export { useDialogAction, type DialogActionOptions } from "./useDialogAction";
 export { useDialogs } from "./useDialogs";
+export { useRevealInvalid, type FormSection } from "./revealInvalid";

@@ -6,16 +6,14 @@ import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, For
 import { Input } from "@/kit/input";
 import { Switch } from "@/kit/switch";
 import { Textarea } from "@/kit/textarea";
-import { FieldRow, MetadataField, OptionSelect } from "@/screens/kit";
+import { ExpiryField, FieldRow, MetadataField, NumberField, OptionSelect } from "@/screens/kit";
 import { usePolicies } from "@/screens/policies/data";
 import { useUserLookup } from "./owners";
 import {
-  fromLocalInputValue,
   licenseFormDefaults,
   licenseFormSchema,
   parsePermissions,
   permissionsText,
-  toLocalInputValue,
   type LicenseFormInput,
   type LicenseFormValues,
 } from "./schema";
@@ -36,27 +34,8 @@ const limitFields = [
   { name: "max_users", label: "Max Users" },
 ] as const;
 
-type LimitName = (typeof limitFields)[number]["name"];
-
 // FormControl hands its id and aria attributes to these inputs: they pass them on.
 type ControlProps = Omit<ComponentProps<"input"> & ComponentProps<"textarea">, "value" | "onChange" | "ref">;
-
-function LimitInput({ field, ...control }: { field: ControllerRenderProps<LicenseFormInput, LimitName> } & ControlProps) {
-  const value = field.value as number | string | null | undefined;
-  return (
-    <Input
-      {...(control as ComponentProps<"input">)}
-      type="number"
-      placeholder="Unlimited"
-      name={field.name}
-      ref={field.ref}
-      onBlur={field.onBlur}
-      // 0 is no limit the service keeps, so it shows as nothing.
-      value={value ? String(value) : ""}
-      onChange={(e) => field.onChange(e.target.value === "" ? null : Number(e.target.value))}
-    />
-  );
-}
 
 function PermissionsInput({
   field,
@@ -140,23 +119,22 @@ export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
             </FormItem>
           )}
         />
-        <FieldRow control={form.control} name="expiry" label="Expiry Date" description="When the license expires. Leave empty for no expiry.">
-          {(field) => (
-            <Input
-              type="datetime-local"
-              name={field.name}
-              ref={field.ref}
-              onBlur={field.onBlur}
-              value={toLocalInputValue(field.value)}
-              onChange={(e) => field.onChange(fromLocalInputValue(e.target.value))}
-            />
-          )}
-        </FieldRow>
+        <ExpiryField
+          control={form.control}
+          name="expiry"
+          label="Expiry Date"
+          description="When the license expires. Leave empty for no expiry."
+        />
         <div className="grid grid-cols-2 gap-4">
           {limitFields.map(({ name, label }) => (
-            <FieldRow key={name} control={form.control} name={name} label={label} description="Leave empty for unlimited">
-              {(field) => <LimitInput field={field} />}
-            </FieldRow>
+            <NumberField
+              key={name}
+              control={form.control}
+              name={name}
+              label={label}
+              placeholder="Unlimited"
+              description="Leave empty for unlimited"
+            />
           ))}
         </div>
         <FormField

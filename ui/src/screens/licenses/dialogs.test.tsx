@@ -1,4 +1,4 @@
-import { screen, waitFor, within } from "@testing-library/react";
+import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LicenseResponse, PolicyResponse, ProductResponse, UserResponse } from "@/bindings";
@@ -26,17 +26,60 @@ beforeEach(() => {
 afterEach(() => vi.restoreAllMocks());
 
 describe("licence form dialogs", () => {
-  it("a 0 limit shows as empty and is refused with its message; bad metadata too; nothing is sent", async () => {
+  it("a typed 0 stays as typed and is refused with its message; bad metadata too; nothing is sent", async () => {
     const view = renderScreen(<CreateLicenseDialog isOpen onOpenChange={() => {}} />, lists);
     const dialog = await screen.findByRole("dialog", { name: "Create New License" });
     const machines = within(dialog).getByLabelText("Max Machines");
     await userEvent.type(machines, "0");
-    expect(machines).toHaveValue(null);
+    expect(machines).toHaveValue(0);
     await userEvent.type(within(dialog).getByLabelText("Metadata (JSON)"), "{{not json");
     await userEvent.click(within(dialog).getByRole("button", { name: "Create License" }));
     expect(await within(dialog).findByText("Max machines must be positive")).toBeInTheDocument();
     expect(within(dialog).getByText("Must be valid JSON")).toBeInTheDocument();
     expect(within(dialog).getByText("Policy is required")).toBeInTheDocument();
+    expect(view.inputs("license.create_license")).toEqual([]);
+  }, 30_000);
+
+  /** Types what the web view cannot read, as WebKit does: the value stays empty, only `badInput` tells. */
+  function typeUnreadable(input: HTMLElement) {
+    Object.defineProperty(input, "validity", { configurable: true, value: { badInput: true } });
+    fireEvent.focus(input);
+    fireEvent.input(input, { target: { value: "" } });
+    fireEvent.blur(input);
+  }
+
+  it("an empty expiry reads \"No expiry\" over the hidden field text; a chosen one shows its date", async () => {
+    renderScreen(<CreateLicenseDialog isOpen onOpenChange={() => {}} />, lists);
+    const dialog = await screen.findByRole("dialog", { name: "Create New License" });
+    const expiry = within(dialog).getByLabelText("Expiry Date");
+    const box = expiry.closest('[data-slot="expiry-field"]') as HTMLElement;
+    expect(within(box).getByText("No expiry")).toBeInTheDocument();
+    expect(expiry).toHaveClass("text-transparent");
+    fireEvent.focus(expiry);
+    expect(within(box).queryByText("No expiry")).toBeNull();
+    fireEvent.change(expiry, { target: { value: "2030-01-02T03:04" } });
+    fireEvent.blur(expiry);
+    expect(expiry).toHaveValue("2030-01-02T03:04");
+    expect(expiry).not.toHaveClass("text-transparent");
+    expect(within(box).queryByText("No expiry")).toBeNull();
+  }, 30_000);
+
+  it.each([
+    ["a date without its time", "Expiry Date", "Enter both a date and a time, or clear the field for no expiry"],
+    ["letters in a limit", "Max Machines", "Max machines must be a number"],
+  ])("%s is refused under its field and nothing is sent", async (_name, label, message) => {
+    const view = renderScreen(<CreateLicenseDialog isOpen onOpenChange={() => {}} />, {
+      ...lists,
+      "license.create_license": () => stored,
+    });
+    const dialog = await screen.findByRole("dialog", { name: "Create New License" });
+    await userEvent.click(within(dialog).getByRole("combobox", { name: "Policy *" }));
+    await userEvent.click(await screen.findByRole("option", { name: "Yearly" }));
+    const input = within(dialog).getByLabelText(label);
+    typeUnreadable(input);
+    expect(within(input.parentElement!).queryByText("No expiry")).toBeNull();
+    await userEvent.click(within(dialog).getByRole("button", { name: "Create License" }));
+    expect(await within(dialog).findByText(message)).toBeInTheDocument();
     expect(view.inputs("license.create_license")).toEqual([]);
   }, 30_000);
 

@@ -2,14 +2,11 @@
 // subscription badges, cut URLs and the host the user types to confirm a deletion.
 import { localDate, localDateTime } from "@/lib/dates";
 import { truncate } from "@/screens/kit/display";
+import type { SelectOption } from "@/screens/kit/OptionSelect";
 
-export interface Option {
-  value: string;
-  label: string;
-}
 
 /** The 25 event types an endpoint can subscribe to, in the order the form lists them. */
-export const webhookEventTypeOptions: readonly Option[] = [
+export const webhookEventTypeOptions: readonly SelectOption[] = [
   { value: "*", label: "All Events" },
   { value: "account.billing.updated", label: "Account Billing Updated" },
   { value: "account.plan.updated", label: "Account Plan Updated" },
@@ -37,7 +34,7 @@ export const webhookEventTypeOptions: readonly Option[] = [
   { value: "user.unbanned", label: "User Unbanned" },
 ];
 
-export const signatureAlgorithmOptions: readonly Option[] = [
+export const signatureAlgorithmOptions: readonly SelectOption[] = [
   { value: "ed25519", label: "ED25519" },
   { value: "rsa-pss-sha256", label: "RSA-PSS-SHA256" },
   { value: "rsa-sha256", label: "RSA-SHA256" },
