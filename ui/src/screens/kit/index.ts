@@ -35,6 +35,14 @@ export { JsonTree } from "./JsonTree";
 export { ErrorCard, ListErrorView, ListPage, PageFrame, TableSkeleton, type SkeletonCell } from "./ListPage";
 export { MetadataField, type MetadataFieldProps } from "./MetadataField";
 export { OptionSelect, type OptionSelectProps, type SelectOption } from "./OptionSelect";
+export {
+  distinguishOptions,
+  narrowOptions,
+  RecordSelect,
+  useRecordChoices,
+  type RecordOption,
+  type RecordSelectProps,
+} from "./RecordSelect";
 export { RecordTable, SortHeader, sortable, type EmptyState, type RecordTableProps } from "./RecordTable";
 export { menuColumn, RowMenu, visibleEntries, type RowMenuEntry, type RowMenuItem } from "./RowMenu";
 export { compareValues } from "./sorting";

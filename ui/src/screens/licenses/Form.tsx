@@ -1,14 +1,14 @@
 import { zodResolver } from "@hookform/resolvers/zod";
-import { useMemo, useState, type ComponentProps } from "react";
+import { useState, type ComponentProps } from "react";
 import { useForm, type ControllerRenderProps } from "react-hook-form";
 import type { LicenseResponse } from "@/bindings";
 import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
 import { Switch } from "@/kit/switch";
 import { Textarea } from "@/kit/textarea";
-import { ExpiryField, FieldRow, MetadataField, NumberField, OptionSelect } from "@/screens/kit";
-import { usePolicies } from "@/screens/policies/data";
-import { useUserLookup } from "./owners";
+import { ExpiryField, FieldRow, MetadataField, NumberField, RecordSelect } from "@/screens/kit";
+import { usePolicyChoices } from "@/screens/policies/choices";
+import { useUserChoices } from "@/screens/users/choices";
 import {
   licenseFormDefaults,
   licenseFormSchema,
@@ -62,10 +62,8 @@ function PermissionsInput({
 
 export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
   const editing = mode === "edit";
-  const { policies } = usePolicies();
-  const { users } = useUserLookup();
-  const policyOptions = useMemo(() => policies.map((policy) => ({ value: policy.id, label: policy.name })), [policies]);
-  const ownerOptions = useMemo(() => users.map((user) => ({ value: user.id, label: user.email })), [users]);
+  const policies = usePolicyChoices();
+  const owners = useUserChoices();
   const form = useForm<LicenseFormInput, unknown, LicenseFormValues>({
     resolver: zodResolver(licenseFormSchema),
     defaultValues: licenseFormDefaults(initialData),
@@ -83,10 +81,11 @@ export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
           render={({ field }) => (
             <FormItem>
               <FormLabel>Policy *</FormLabel>
-              <OptionSelect
+              <RecordSelect
                 value={field.value}
                 onChange={field.onChange}
-                options={policyOptions}
+                options={policies.options}
+                loading={policies.loading}
                 placeholder="Select a policy"
                 disabled={editing}
                 triggerClassName={editing ? "bg-muted" : undefined}
@@ -104,10 +103,11 @@ export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
           render={({ field }) => (
             <FormItem>
               <FormLabel>Owner</FormLabel>
-              <OptionSelect
+              <RecordSelect
                 value={field.value ?? ""}
                 onChange={field.onChange}
-                options={ownerOptions}
+                options={owners.options}
+                loading={owners.loading}
                 placeholder="Select an owner (optional)"
                 disabled={editing}
                 triggerClassName={editing ? "bg-muted" : undefined}

@@ -7,8 +7,8 @@ import { Button } from "@/kit/button";
 import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
 import { Switch } from "@/kit/switch";
-import { MetadataField, NumberField, OptionSelect, useRevealInvalid, type SelectOption } from "@/screens/kit";
-import { useProducts } from "@/screens/products/data";
+import { MetadataField, NumberField, OptionSelect, RecordSelect, useRevealInvalid, type SelectOption } from "@/screens/kit";
+import { useProductChoices } from "@/screens/products/choices";
 import {
   authenticationStrategyOptions,
   checkInIntervalOptions,
@@ -141,7 +141,7 @@ export interface PolicyFormProps {
 
 export function PolicyForm({ initialData, onSubmit, mode }: PolicyFormProps) {
   const editing = mode === "edit";
-  const { products } = useProducts();
+  const products = useProductChoices();
   const [advancedOpen, setAdvancedOpen] = useState(false);
   const form = useForm<PolicyFormValues>({
     resolver: zodResolver(policyFormSchema),
@@ -169,14 +169,24 @@ export function PolicyForm({ initialData, onSubmit, mode }: PolicyFormProps) {
         onSubmit={form.handleSubmit(async (values) => onSubmit(values), revealInvalid)}
       >
         <TextField control={control} name="name" label="Policy Name *" placeholder="Enter policy name" />
-        <SelectField
+        <FormField
           control={control}
           name="product_id"
-          label="Product *"
-          placeholder="Select a product"
-          options={products.map((p) => ({ value: p.id, label: p.name }))}
-          disabled={editing}
-          help={editing ? "Product cannot be changed after creation" : undefined}
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>Product *</FormLabel>
+              <RecordSelect
+                value={field.value ?? ""}
+                onChange={field.onChange}
+                options={products.options}
+                loading={products.loading}
+                placeholder="Select a product"
+                disabled={editing}
+              />
+              {editing && <FormDescription>Product cannot be changed after creation</FormDescription>}
+              <FormMessage />
+            </FormItem>
+          )}
         />
         <div className="grid grid-cols-2 gap-4">
           <NumberField
