@@ -5,8 +5,8 @@
 // never read as "no limit".
 import { useRef, useState, type ChangeEvent, type ComponentProps, type FormEvent } from "react";
 import type { Control, FieldPath, FieldValues } from "react-hook-form";
-import { FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
+import { FieldRow } from "./FieldRow";
 
 /** What a number input holds for the form: null when empty, NaN when its text is no number. */
 export function numberInputValue(input: Pick<HTMLInputElement, "value" | "validity">): number | null {
@@ -69,8 +69,6 @@ export interface NumberFieldProps<T extends FieldValues> {
   placeholder: string;
   description?: string;
   disabled?: boolean;
-  /** Classes of the description line. */
-  descriptionClassName?: string;
 }
 
 /** A whole form field: label, the number input, an optional help line and the field's message. */
@@ -81,30 +79,20 @@ export function NumberField<T extends FieldValues>({
   placeholder,
   description,
   disabled,
-  descriptionClassName,
 }: NumberFieldProps<T>) {
   return (
-    <FormField
-      control={control}
-      name={name}
-      render={({ field }) => (
-        <FormItem>
-          <FormLabel>{label}</FormLabel>
-          <FormControl>
-            <NumberInput
-              name={field.name}
-              ref={field.ref}
-              onBlur={field.onBlur}
-              placeholder={placeholder}
-              disabled={disabled}
-              value={field.value as number | null | undefined}
-              onChange={field.onChange}
-            />
-          </FormControl>
-          {description && <FormDescription className={descriptionClassName}>{description}</FormDescription>}
-          <FormMessage />
-        </FormItem>
+    <FieldRow control={control} name={name} label={label} description={description}>
+      {(field) => (
+        <NumberInput
+          name={field.name}
+          ref={field.ref}
+          onBlur={field.onBlur}
+          placeholder={placeholder}
+          disabled={disabled}
+          value={field.value as number | null | undefined}
+          onChange={field.onChange}
+        />
       )}
-    />
+    </FieldRow>
   );
 }

@@ -2,20 +2,12 @@
 import type { UserResponse } from "@/bindings";
 import { allRecordsQueryAtom } from "@/data/allRecords";
 import { useRecordChoices, type RecordOption } from "@/screens/kit";
+import { USER_FILTER_DEFAULTS } from "./data";
 
 export const allUsersQueryAtom = allRecordsQueryAtom({
   procedure: "user.list_users",
-  pageInput: (page_number, page_size) => ({
-    limit: null,
-    page_size,
-    page_number,
-    status: null,
-    assigned: null,
-    product: null,
-    group: null,
-    roles: null,
-    metadata: null,
-  }),
+  // The users screen's own filter record, unfiltered: the same users it lists.
+  pageInput: (page_number, page_size) => ({ ...USER_FILTER_DEFAULTS, limit: null, page_size, page_number }),
 });
 
 const userOption = (user: UserResponse): RecordOption => ({ value: user.id, label: user.email, detail: user.id.slice(0, 8) });
