@@ -50,6 +50,7 @@ describe("heartbeat status", () => {
     ["DEAD", "Dead", "destructive", false],
     ["NOT_STARTED", "Not Started", "secondary", false],
     ["PENDING", "PENDING", "outline", false],
+    ["constructor", "constructor", "outline", false],
     ["", "Unknown", "outline", false],
     [null, "Unknown", "outline", false],
   ])("%s reads %s on a %s badge", (status, label, variant, green) => {
@@ -91,6 +92,9 @@ describe("platforms and cores", () => {
     ["android", Smartphone],
     ["web", Globe],
     ["Solaris", Package],
+    ["constructor", Package],
+    ["toString/x64", Package],
+    ["__proto__", Package],
     [null, Package],
   ])("%s gets its family's icon", (platform, icon) => {
     expect(platformIcon(platform)).toBe(icon);
