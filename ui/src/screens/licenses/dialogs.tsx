@@ -143,6 +143,8 @@ interface TypedLicenseDialogText {
   confirmLabel: string;
   pendingLabel: string;
   success: string;
+  /** The error toast when the failure says nothing the user can read. */
+  fallback: string;
 }
 
 function TypedLicenseDialog({
@@ -163,7 +165,7 @@ function TypedLicenseDialog({
     open: isOpen,
     onOpenChange,
     recordId: license?.id,
-    fallback: text.success,
+    fallback: text.fallback,
     consoleText,
     failureText,
     failureShows: "toast",
@@ -218,6 +220,7 @@ export function DeleteLicenseDialog(props: LicenseDialogProps) {
         confirmLabel: "Yes, Delete License",
         pendingLabel: "Deleting License...",
         success: "License deleted successfully",
+        fallback: "Failed to delete license",
       }}
     />
   );
@@ -241,6 +244,7 @@ export function RevokeLicenseDialog(props: LicenseDialogProps) {
         confirmLabel: "Yes, Revoke License",
         pendingLabel: "Revoking License...",
         success: "License revoked successfully",
+        fallback: "Failed to revoke license",
       }}
     />
   );
