@@ -95,6 +95,11 @@ describe("licence form dialogs", () => {
     const cores = within(dialog).getByLabelText("Max Cores");
     expect(cores).toHaveValue(4);
     await userEvent.clear(cores);
+    // Visiting the expiry without changing it keeps the stored instant, seconds included.
+    const expiry = within(dialog).getByLabelText("Expiry Date");
+    expect(within(expiry.parentElement!).queryByText("No expiry")).toBeNull();
+    fireEvent.focus(expiry);
+    fireEvent.blur(expiry);
     await userEvent.click(within(dialog).getByRole("switch"));
     await userEvent.click(within(dialog).getByRole("button", { name: "Update License" }));
     await waitFor(() => expect(view.inputs("license.update_license")).toHaveLength(1));
