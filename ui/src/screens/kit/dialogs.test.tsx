@@ -11,23 +11,12 @@ import { CreatePolicyDialog } from "@/screens/policies/dialogs";
 import { CreateProductDialog, DeleteProductDialog, EditProductDialog } from "@/screens/products/dialogs";
 import { ProductsPage } from "@/screens/products/ProductsPage";
 import { BanUserDialog, CreateUserDialog } from "@/screens/users/dialogs";
+import { productRecord } from "@/test/records";
 import { NativeRefusal } from "@/test/rpcHost";
 import { fakeIntersectionObservers, renderScreen } from "@/test/screens";
 import { ListErrorView, ListPage } from ".";
 
-const product = (extra: Partial<ProductResponse> = {}): ProductResponse => ({
-  id: "prod-1",
-  name: "Studio",
-  code: null,
-  distribution_strategy: "licensed",
-  url: null,
-  platforms: null,
-  permissions: null,
-  metadata: null,
-  created: "2025-01-05T10:00:00Z",
-  updated: "2025-01-06T10:00:00Z",
-  ...extra,
-});
+const product = productRecord;
 
 const user = (id: string, email: string) =>
   ({ id, email, status: "active", role: "user", full_name: null, first_name: null, last_name: null }) as UserResponse;
