@@ -156,7 +156,7 @@ describe("licence details", () => {
     expect(within(dialog).getByText("Suspended")).toBeInTheDocument();
     expect(within(dialog).getByText("Protected")).toBeInTheDocument();
     expect(await within(dialog).findByText("Studio Suite")).toBeInTheDocument();
-    expect(within(dialog).getByText("Yearly")).toBeInTheDocument();
+    expect(await within(dialog).findByText("Yearly")).toBeInTheDocument();
     // An owner beyond the short user list is named as the table names it, by asking for it.
     expect(await within(dialog).findByText("far@example.test")).toBeInTheDocument();
     expect(within(dialog).queryByText("Unknown User")).toBeNull();
