@@ -21,15 +21,15 @@ describe("JSON tree", () => {
     expect(screen.getByText('"plain text"')).toBeInTheDocument();
   });
 
-  it("draws the first hundred children of a large node and more on request", async () => {
+  it("draws the first fifty children of a large node and more on request", async () => {
     const { container } = render(<JsonTree value={{ data: Array.from({ length: 20000 }, (_, i) => i) }} />);
     await userEvent.click(screen.getByRole("button", { name: "Expand" }));
     const items = () => container.querySelectorAll('[role="group"] [role="group"] > [role="treeitem"]').length;
+    expect(items()).toBe(50);
+    expect(screen.getByText("49")).toBeInTheDocument();
+    expect(screen.queryByText("50")).toBeNull();
+    await userEvent.click(screen.getByRole("button", { name: "Show more (50 of 20000 shown)" }));
     expect(items()).toBe(100);
     expect(screen.getByText("99")).toBeInTheDocument();
-    expect(screen.queryByText("100")).toBeNull();
-    await userEvent.click(screen.getByRole("button", { name: "Show more (100 of 20000 shown)" }));
-    expect(items()).toBe(200);
-    expect(screen.getByText("199")).toBeInTheDocument();
   });
 });

@@ -41,7 +41,7 @@ function CopyNode({ value }: { value: Json }) {
 }
 
 /** Children drawn when a node opens, and added by each "Show more". */
-export const CHILDREN_STEP = 100;
+export const CHILDREN_STEP = 50;
 
 function Node({ name, value, depth }: { name?: string; value: Json; depth: number }) {
   // Only the first level starts open.

@@ -98,7 +98,7 @@ export const WINDOWED_FROM = 100;
 /** The height a row is taken to have until it is drawn and measured. */
 const ROW_ESTIMATE = 53;
 /** Rows drawn beyond each edge of the view. */
-const OVERSCAN = 10;
+const OVERSCAN = 5;
 /** The sticky header row above the rows ("h-10"). */
 const HEADER_HEIGHT = 40;
 
