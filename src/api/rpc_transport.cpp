@@ -173,7 +173,12 @@ std::string encode_response(Json const& id, Outcome const& outcome)
         out += R"({"type":"response","data":)";
         out += data;
         out += "}}";
-        return out;
+        // What leaves is held to the bound of what enters: the window bridge and every other
+        // reader refuse an answer nested more deeply, and the call would never settle. Such a
+        // result is answered as one that cannot be written.
+        if (util::json_depth_within(out))
+            return out;
+        return encode_response(id, Outcome(fail(RpcError::internal(std::string(serialize_error_message)))));
     }
     auto const& e = outcome.error();
     out += fmt::format(R"({{"type":"error","data":{{"code":{},"message":{},"data":null}}}}}})", e.numeric_code(),

@@ -68,8 +68,8 @@ simdjson::dom::object object_of(element e)
 }
 
 // simdjson counts a value inside the innermost array or object as a level of its own, which
-// json_depth_within does not: one level more accepts everything that bound accepts (and an
-// empty array or object one level deeper).
+// json_depth_within does not: one level more accepts everything that bound accepts, but also
+// an empty array or object one level deeper, so the text is held to json_depth_within first.
 constexpr std::size_t parser_depth = json_depth_limit + 1;
 
 simdjson::dom::parser& thread_parser()
@@ -120,6 +120,10 @@ JsonDocument::~JsonDocument() = default;
 
 Result<JsonDocument, std::string> JsonDocument::parse(std::string_view text)
 {
+    // One bound for every text the console reads or passes on: an answer accepted here must
+    // also fit the answer to the page and every reader after it.
+    if (!json_depth_within(text))
+        return Failure<std::string> { "the text nests more deeply than allowed" };
     JsonDocument out;
     out.storage_ = std::make_unique<Storage>();
     auto& parser = thread_parser();
