@@ -7,6 +7,7 @@
 #include "util/log.hpp"
 #include "util/queue.hpp"
 #include "util/task_runtime.hpp"
+#include "client/call_log.hpp"
 #include "util/json_depth.hpp"
 
 namespace quorvel_lib::api::rpc_transport {
@@ -56,8 +57,11 @@ void request_task(Bridge& bridge, Context ctx, RpcRequest request)
         : request.method == "mutation"             ? ProcedureKind::Mutation
                                                    : ProcedureKind::Subscription;
     Outcome outcome = fail(RpcError { RpcErrorCode::NotFound, "the requested operation is not supported by this server" });
-    if (auto const* procedure = bridge.router->find(kind, request.path))
+    if (auto const* procedure = bridge.router->find(kind, request.path)) {
+        // The service calls the procedure makes are logged under its key when they fail.
+        client::ProcedureScope scope(request.path);
         outcome = procedure->call(ctx, request.input);
+    }
     bridge.responses.push(encode_response(request.id, outcome));
 }
 
