@@ -100,7 +100,9 @@ Result<client::HttpResponse, ServiceError> exchange(client::ServiceClientConfig 
         return response;
     json value = decode_body(response.body);
     std::string detail = failure_detail(response.status, value);
-    return fail(ServiceError::api(std::to_string(response.status), std::move(detail), std::move(value)));
+    auto refused = ServiceError::api(std::to_string(response.status), std::move(detail), std::move(value));
+    refused.status = response.status;
+    return fail(std::move(refused));
 }
 
 // A successful answer read in place, as leniently as decode_body reads it.
