@@ -183,7 +183,9 @@ constexpr bool reads_before_change()
 template<class Kind>
 Result<std::vector<typename Kind::Response>, RpcError> list_records(Context&, std::optional<typename Kind::ListInput> input)
 {
-    return RecordCalls<Kind>::list(input ? Kind::list_query(*input) : client::QueryPairs {});
+    // No input is the empty filter: the kind's query may still ask for something (users ask
+    // for every role).
+    return RecordCalls<Kind>::list(Kind::list_query(input ? *input : typename Kind::ListInput {}));
 }
 
 template<class Kind>
