@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "api/handlers/common/attributes.hpp"
+#include "api/handlers/machine/records.hpp"
 #include "client/jsonapi.hpp"
 
 namespace quorvel_lib::api::handlers::machine {
@@ -193,6 +194,26 @@ json machine_create_document(std::string const& fingerprint, std::string const& 
 json machine_update_document(MachineAttributes const& a)
 {
     return { { "data", { { "type", "machines" }, { "attributes", attributes_json(a) } } } };
+}
+
+// The machine as the page sees it.
+MachineResponse MachineResponse::from(MachineRecord&& m)
+{
+    return MachineResponse {
+        std::move(m.id),
+        std::move(m.fingerprint),
+        std::move(m.name),
+        std::move(m.platform),
+        std::move(m.hostname),
+        std::move(m.ip),
+        m.cores,
+        std::move(m.metadata),
+        m.require_heartbeat,
+        std::move(m.heartbeat_status),
+        m.heartbeat_duration,
+        m.created,
+        m.updated,
+    };
 }
 
 } // namespace quorvel_lib::api::handlers::machine
