@@ -169,7 +169,8 @@ describe("owner lookups", () => {
     await vi.waitFor(() => expect(env.store.get(gone).isLoading).toBe(true), { timeout: 10_000 });
     await vi.advanceTimersByTimeAsync(8000);
     await vi.waitFor(() => expect(env.store.get(gone)).toEqual({ user: null, email: "No User", isLoading: false }), { timeout: 10_000 });
-    expect(env.sent("user.get_user")).toHaveLength(4);
+    // A 404 is final: the lookup asks once.
+    expect(env.sent("user.get_user")).toHaveLength(1);
     vi.useRealTimers();
     env.done();
   });
