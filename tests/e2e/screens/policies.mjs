@@ -6,6 +6,7 @@
 //   node tests/e2e/screens/policies.mjs --host PATH/quorvel-e2e-host --artifacts DIR
 
 import assert from "node:assert/strict";
+import { messageUnder } from "../fields.mjs";
 import { until } from "../harness.mjs";
 import { openScreenSession } from "../screen_session.mjs";
 
@@ -130,6 +131,24 @@ step("a policy is deleted only once its name is typed", async () => {
   await page.getByText("Policy deleted successfully").waitFor();
   await row("Floating Seats").waitFor({ state: "detached" });
   assert.deepEqual(await tracked(), ["Policy Created", "Policy Updated", "Policy Deleted"]);
+});
+
+// WebKitGTK lets letters into a number field: the form must say so rather than send the
+// policy without its duration, or do nothing. Chromium keeps the letters out of the field.
+if (s.engine === "webkit") step("letters typed into Duration (seconds) are refused under the field and nothing is sent", async () => {
+  const before = service.sent("POST", /\/policies$/).length;
+  await page.getByRole("button", { name: "Add Policy" }).click();
+  const dialog = page.getByRole("dialog", { name: "Create New Policy" });
+  await dialog.getByLabel("Policy Name *").fill("Monthly Seats");
+  await choose(dialog, "Product *", "Desktop App");
+  await dialog.getByLabel("Duration (seconds)").fill("30d");
+  await dialog.getByRole("button", { name: "Create Policy" }).click();
+  assert.match(await messageUnder(dialog, "Duration (seconds)", /number/i), /number/i);
+  await screenshot("duration-refused");
+  await page.waitForTimeout(300);
+  assert.equal(service.sent("POST", /\/policies$/).length, before, "a policy was sent to the service");
+  await dialog.getByRole("button", { name: "Cancel" }).click();
+  await dialog.waitFor({ state: "hidden" });
 });
 
 await s.run();

@@ -1,5 +1,6 @@
 // Every dashboard route, reached from the sidebar and by its address, shows its own screen.
 //
+//   node tests/e2e/screens/routes.mjs --console PATH/quorvel-webdriver-console --artifacts DIR
 //   node tests/e2e/screens/routes.mjs --host PATH/quorvel-e2e-host --artifacts DIR
 
 import assert from "node:assert/strict";
@@ -24,7 +25,7 @@ let accountPath = "";
 step("an account is added and its dashboard shows", async () => {
   await session.signIn("");
   await page.getByRole("heading", { name: "Dashboard" }).waitFor();
-  accountPath = new URL(page.url()).pathname.replace(/\/$/, "");
+  accountPath = new URL(await page.url()).pathname.replace(/\/$/, "");
 });
 
 for (const route of routes) {
@@ -38,13 +39,13 @@ for (const route of routes) {
 
 step("each screen's address, loaded afresh, shows that screen", async () => {
   for (const route of routes) {
-    await page.goto(new URL(`${accountPath}/${route.suffix}`, session.host.url).href);
+    await page.goto(new URL(`${accountPath}/${route.suffix}`, session.address).href);
     await page.getByRole("heading", { level: 1, name: route.heading, exact: true }).waitFor();
   }
 });
 
 step("the dashboard's own address shows the dashboard", async () => {
-  await page.goto(new URL(accountPath, session.host.url).href);
+  await page.goto(new URL(accountPath, session.address).href);
   await page.getByRole("heading", { name: "Dashboard" }).waitFor();
 });
 
