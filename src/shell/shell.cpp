@@ -186,6 +186,15 @@ GtkWindow* create_main_window(context::ApplicationContext const& ctx, std::vecto
     webkit_settings_set_enable_developer_extras(settings, developer_build);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
 
+    // Until the web view has its first frame, the window shows what lies beneath it: the
+    // page's own background rather than the theme's grey.
+    GdkRGBA page_background { 1.0, 1.0, 1.0, 1.0 };
+    webkit_web_view_set_background_color(view, &page_background);
+    GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(css.get(), "window { background-color: #ffffff; }", -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(css.get()),
+        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+
     auto& host = host_window();
     host.window = window;
     host.view = view;

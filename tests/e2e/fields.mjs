@@ -74,7 +74,12 @@ export async function messageUnder(scope, label, pattern) {
     }, { source: pattern.source, flags: pattern.flags });
   let last;
   const seen = await until(async () => {
-    last = await read();
+    try {
+      last = await read();
+    } catch (e) {
+      // The field is gone: the form closed (it sent what it had) or was replaced.
+      last = { found: `the field is gone (${e.message.split("\n")[0]})` };
+    }
     return last.match !== undefined;
   });
   if (!seen) throw new Error(`no message matching ${pattern} under "${label}"; beneath it: ${JSON.stringify(last?.found)}`);

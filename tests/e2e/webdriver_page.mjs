@@ -147,6 +147,18 @@ class Locator {
     const el = await this.element();
     await this.page.driver.executeScript("arguments[0].scrollIntoView({block: 'nearest', inline: 'nearest'});", el);
     await poll(`${this.description} enabled`, async () => !(await this.isDisabled()));
+    // As Playwright does: the element must hold still for two frames (a menu or list that
+    // opens with an animation moves under the pointer otherwise).
+    await poll(`${this.description} to hold still`, async () =>
+      this.page.driver.executeScript(
+        `const el = arguments[0];
+         const box = () => JSON.stringify(el.getBoundingClientRect());
+         const frame = () => new Promise((done) => requestAnimationFrame(done));
+         const before = box();
+         return frame().then(frame).then(() => el.isConnected && box() === before);`,
+        el,
+      ),
+    );
     await this.page.driver.actions().move({ origin: el }).press().release().perform();
   }
 
@@ -171,9 +183,16 @@ class Locator {
       return;
     }
     await this.click();
-    const length = await this.page.driver.executeScript("return String(arguments[0].value ?? '').length;", el);
-    const end = kind === "textarea" ? Key.chord(Key.CONTROL, Key.END) : Key.END;
-    await el.sendKeys(end, ...Array(length).fill(Key.BACK_SPACE), value);
+    // The caret to the end (End alone stops at the end of a textarea's line), then one
+    // Backspace per character: the driver's own clear does not reach React.
+    const length = await this.page.driver.executeScript(
+      `const el = arguments[0];
+       if (el.localName === "textarea") el.setSelectionRange(el.value.length, el.value.length);
+       return String(el.value ?? "").length;`,
+      el,
+    );
+    const keys = [...(kind === "textarea" ? [] : [Key.END]), ...Array(length).fill(Key.BACK_SPACE), value];
+    await this.page.driver.actions().sendKeys(...keys).perform();
   }
 
   async inputValue() {

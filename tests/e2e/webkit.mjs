@@ -136,6 +136,9 @@ export async function startConsoleWindow(consolePath, publicApiUrl) {
   const driver = await selenium.WebDriver.createSession(new Executor(new HttpClient(server)), capabilities);
   await driver.manage().setTimeouts({ script: 30000, pageLoad: 60000 });
   const page = new WebDriverPage(driver);
+  // The console loads its page as it starts: let it render before a journey replaces it, or
+  // the module loads it has under way fail as the page goes.
+  await page.waitForFunction(() => document.readyState === "complete" && document.getElementById("root")?.childElementCount > 0);
 
   const recorded = () => {
     try {

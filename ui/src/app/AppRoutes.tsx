@@ -36,12 +36,19 @@ function showWindowOnce() {
   });
 }
 
+/**
+ * Asks for the window once the first real view is in the document, not after it has been
+ * painted (the window maps while the page paints), and never for the loading view: inside a
+ * Suspense boundary its effect runs only once the screens it waits for are there, so the
+ * window's first paint is the page's own first view.
+ */
+function ShowWindow() {
+  useLayoutEffect(showWindowOnce, []);
+  return null;
+}
+
 export function AppRoutes() {
   const { accounts, activeAccount, hasAccounts, isLoading } = useAccounts();
-
-  // Asked for as soon as the first view is in the document, not after it has been painted:
-  // the window maps while the page paints.
-  useLayoutEffect(showWindowOnce, []);
 
   // Routes follow the last account state in which the list and the active account agreed:
   // while they disagree after a change the current screen stays, and the loading view is
@@ -55,10 +62,13 @@ export function AppRoutes() {
 
   if (!agreed.current.hasAccounts || !active) {
     return (
-      <Routes>
-        <Route path="/" element={<WelcomePage />} />
-        <Route path="*" element={<Navigate to="/" replace />} />
-      </Routes>
+      <>
+        <ShowWindow />
+        <Routes>
+          <Route path="/" element={<WelcomePage />} />
+          <Route path="*" element={<Navigate to="/" replace />} />
+        </Routes>
+      </>
     );
   }
 
@@ -66,6 +76,7 @@ export function AppRoutes() {
   const toHome = <Navigate to={home} replace />;
   return (
     <Suspense fallback={loading}>
+      <ShowWindow />
       <Routes>
         <Route path="/" element={toHome} />
         <Route path="/dashboard" element={toHome} />
