@@ -117,12 +117,10 @@ void add_script(WebKitUserContentManager* manager, std::string_view source)
 }
 
 // A WebDriver session asks for the view it is to drive: the main window's own, made
-// controllable when it was created.
+// controllable when it was created. The page shows the window as it always does.
 WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer)
 {
-    auto& host = host_window();
-    gtk_window_present(host.window);
-    return host.view;
+    return host_window().view;
 }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer)

@@ -185,6 +185,8 @@ export async function openScreenSession(kind, { apiVersion } = {}) {
 
   return {
     engine,
+    kind,
+    shots,
     service,
     address: session.address,
     page,

@@ -17,6 +17,8 @@ const selenium = createRequire(join(sourceDir, "ui/package.json"))("selenium-web
 const { Executor, HttpClient } = createRequire(join(sourceDir, "ui/package.json"))("selenium-webdriver/http");
 
 export const webDriverPath = process.env.QUORVEL_WEBKIT_WEBDRIVER ?? "/usr/bin/WebKitWebDriver";
+// Debian's own Python, which has GObject introspection (python3-gi).
+const python = "/usr/bin/python3";
 /** The console's own page address in its window. */
 export const consoleUrl = "quorvel://localhost/";
 
@@ -60,6 +62,42 @@ async function startXvfb(width, height) {
   process.on("exit", () => child.kill("SIGKILL"));
   const stop = () => stopChild(child);
   return { display, stop };
+}
+
+/** frames.py on `display`, writing to `dir`; resolves once it watches. */
+async function watchDisplay(display, dir) {
+  const child = spawn(python, [join(sourceDir, "tests/e2e/frames.py"), dir], {
+    env: { ...process.env, DISPLAY: display },
+    stdio: ["pipe", "pipe", "pipe"],
+  });
+  process.on("exit", () => child.kill("SIGKILL"));
+  let output = "";
+  child.stdout.on("data", (c) => {
+    output += c;
+  });
+  child.stderr.on("data", (c) => {
+    output += c;
+  });
+  const exited = new Promise((ok) => child.on("exit", ok));
+  await Promise.race([
+    (async () => {
+      while (!output.includes("ready")) await sleep(20);
+    })(),
+    exited.then(() => {
+      throw new Error(`frames.py ended early:\n${output}`);
+    }),
+  ]);
+  let finished;
+  const finish = () => {
+    finished ??= (async () => {
+      child.stdin.end();
+      const code = await exited;
+      if (code !== 0) throw new Error(`frames.py failed (${code}):\n${output}`);
+      return JSON.parse(readFileSync(join(dir, "frames.json"), "utf8"));
+    })();
+    return finished;
+  };
+  return { finish };
 }
 
 function stopChild(child, signal = "SIGTERM") {
@@ -155,4 +193,51 @@ export async function startConsoleWindow(consolePath, publicApiUrl) {
     rmSync(work, { recursive: true, force: true });
   };
   return { driver, page, recorded, close, log: () => driverLog, display: xvfb.display };
+}
+
+/**
+ * The console started as its users start it, with no driver: on an Xvfb of its own, watched
+ * picture by picture (frames.py, pictures in `dir`) from before it starts until its window has
+ * been shown for `settle` ms. Resolves to what the page showed as the window mapped (from the
+ * console's record) and the pictures.
+ */
+export async function watchConsoleStart(consolePath, publicApiUrl, dir, { settle = 1500 } = {}) {
+  const work = mkdtempSync(join(tmpdir(), "quorvel-start-"));
+  const record = join(work, "record.json");
+  const xvfb = await startXvfb(1600, 1000);
+  const watcher = await watchDisplay(xvfb.display, dir);
+  const env = { ...process.env, DISPLAY: xvfb.display, HOME: join(work, "home"), XDG_RUNTIME_DIR: join(work, "run"), NO_AT_BRIDGE: "1" };
+  for (const d of [env.HOME, env.XDG_RUNTIME_DIR]) mkdirSync(d, { mode: 0o700 });
+  const child = spawn(consolePath, ["--data-dir", join(work, "data"), "--public-api-url", publicApiUrl, "--record", record], {
+    env,
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  process.on("exit", () => child.kill("SIGKILL"));
+  let log = "";
+  child.stderr.on("data", (c) => {
+    log += c;
+  });
+  const mappedStates = () => {
+    try {
+      return JSON.parse(readFileSync(record, "utf8")).window_mapped ?? [];
+    } catch {
+      return [];
+    }
+  };
+  try {
+    const deadline = Date.now() + 60000;
+    while (mappedStates().length === 0) {
+      if (child.exitCode !== null) throw new Error(`the console ended (${child.exitCode}):\n${log}`);
+      if (Date.now() > deadline) throw new Error(`the console's window did not map within 60 s:\n${log}`);
+      await sleep(50);
+    }
+    await sleep(settle);
+    const frames = await watcher.finish();
+    return { mapped: mappedStates(), frames };
+  } finally {
+    await watcher.finish().catch(() => {});
+    await stopChild(child);
+    await xvfb.stop();
+    rmSync(work, { recursive: true, force: true });
+  }
 }

@@ -7,8 +7,9 @@
 //
 // Analytics and crash reports are recorded rather than sent. FILE is rewritten (whole, by
 // rename) after every recorded thing: {tracked, crash_reports, window_show, refused, rpc_calls,
-// offsite}, where rpc_calls are the page's RPC requests as it sent them and offsite every
-// resource the view asked for outside the console's scheme and 127.0.0.1. Without --data-dir
+// offsite, window_mapped}, where rpc_calls are the page's RPC requests as it sent them, offsite
+// every resource the view asked for outside the console's scheme and 127.0.0.1, and
+// window_mapped what the page showed ({text, styled, background}) each time the window mapped. Without --data-dir
 // the data lives in a temporary directory removed at exit.
 
 #include <fmt/core.h>
@@ -50,6 +51,7 @@ public:
     }
 
     void rpc_call(Json call) { add("rpc_calls", std::move(call)); }
+    void window_mapped(Json state) { add("window_mapped", std::move(state)); }
     void offsite(std::string address) { add("offsite", std::move(address)); }
 
     void write(Json const& recorded)
@@ -80,8 +82,40 @@ private:
     fs::path path_;
     std::shared_ptr<e2e::Recorder> recorder_;
     std::mutex mutex_;
-    Json extra_ = { { "rpc_calls", Json::array() }, { "offsite", Json::array() } };
+    Json extra_ = { { "rpc_calls", Json::array() }, { "offsite", Json::array() }, { "window_mapped", Json::array() } };
 };
+
+// What the page shows as its window maps: asked for from within the map itself, so the page
+// answers before it handles anything the native side sends it later.
+constexpr char const* page_state_script = R"JS((() => {
+  const root = getComputedStyle(document.documentElement);
+  return {
+    text: (document.body ? document.body.textContent : "").slice(0, 400),
+    styled: root.getPropertyValue("--background").trim() !== "",
+    background: document.body ? getComputedStyle(document.body).backgroundColor : "",
+  };
+})())JS";
+
+void on_window_map(GtkWidget*, gpointer data)
+{
+    webkit_web_view_evaluate_javascript(shell::host_window().view, page_state_script, -1, nullptr, nullptr, nullptr,
+        +[](GObject* view, GAsyncResult* result, gpointer data) {
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+            Json state;
+            if (value) {
+                char* text = jsc_value_to_json(value, 0);
+                state = text ? util::parse_json_bounded(text) : Json();
+                g_free(text);
+                g_object_unref(value);
+            } else {
+                state = { { "error", error ? error->message : "unknown" } };
+                g_clear_error(&error);
+            }
+            static_cast<RecordFile*>(data)->window_mapped(std::move(state));
+        },
+        data);
+}
 
 bool local_address(char const* uri)
 {
@@ -148,6 +182,7 @@ int main(int argc, char** argv)
             Json call = util::parse_json_bounded(payload);
             record->rpc_call(call.is_discarded() ? Json(std::string(payload)) : std::move(call));
         });
+        g_signal_connect(shell::host_window().window, "map", G_CALLBACK(on_window_map), record.get());
         g_signal_connect(shell::host_window().view, "resource-load-started",
             G_CALLBACK(+[](WebKitWebView*, WebKitWebResource*, WebKitURIRequest* request, gpointer data) {
                 char const* uri = webkit_uri_request_get_uri(request);

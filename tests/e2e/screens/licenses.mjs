@@ -8,6 +8,7 @@
 
 import assert from "node:assert/strict";
 import { readsNoExpiry, messageUnder } from "../fields.mjs";
+import { chooseOption } from "../select.mjs";
 import { builtPageScript, until } from "../harness.mjs";
 import { account as firstAccount, openScreenSession } from "../screen_session.mjs";
 
@@ -215,10 +216,12 @@ step("create asks for a policy, then sends the exact create input", async () => 
   await screenshot("create-empty");
 
   await dialog.getByLabel("License Name").fill("Created Licence");
-  await dialog.getByRole("combobox").filter({ hasText: "Select a policy" }).click();
-  await page.getByRole("option", { name: "Plan 21" }).click();
-  await dialog.getByRole("combobox").filter({ hasText: "Select an owner" }).click();
-  await page.getByRole("option", { name: listedUser.attributes.email }).click();
+  await chooseOption(page, dialog.getByRole("combobox").filter({ hasText: "Select a policy" }), page.getByRole("option", { name: "Plan 21" }));
+  await chooseOption(
+    page,
+    dialog.getByRole("combobox").filter({ hasText: "Select an owner" }),
+    page.getByRole("option", { name: listedUser.attributes.email }),
+  );
   await dialog.getByLabel("Expiry Date").fill("2030-01-02T03:04");
   await dialog.getByLabel("Max Machines").fill("5");
   await dialog.getByLabel("Max Users").fill("2");
@@ -336,8 +339,7 @@ if (session.engine === "webkit") step("letters typed into Max Machines are refus
   const procedures = inputs("license.create_license").length;
   await page.getByRole("button", { name: "Add License" }).click();
   const dialog = page.getByRole("dialog", { name: "Create New License" });
-  await dialog.getByRole("combobox").filter({ hasText: "Select a policy" }).click();
-  await page.getByRole("option", { name: "Plan 21" }).click();
+  await chooseOption(page, dialog.getByRole("combobox").filter({ hasText: "Select a policy" }), page.getByRole("option", { name: "Plan 21" }));
   await dialog.getByLabel("Max Machines").fill("5x");
   await dialog.getByRole("button", { name: "Create License" }).click();
   assert.match(await messageUnder(dialog, "Max Machines", /number/i), /number/i);
@@ -367,8 +369,7 @@ step("Edit License reads No expiry for a licence without one and the date for on
 });
 
 step("a status filter shows 1 filter and survives an account switch", async () => {
-  await page.getByRole("combobox", { name: "Filter by status" }).click();
-  await page.getByRole("option", { name: "Suspended" }).click();
+  await chooseOption(page, page.getByRole("combobox", { name: "Filter by status" }), page.getByRole("option", { name: "Suspended" }));
   await page.getByText("1 filter", { exact: true }).waitFor();
   await row("Bulk 20").waitFor({ state: "detached" });
   await row("Suspend Me").waitFor();

@@ -1,4 +1,4 @@
-import { Suspense, useLayoutEffect, useRef } from "react";
+import { Suspense, useLayoutEffect, useRef, type ReactNode } from "react";
 import { Navigate, Route, Routes } from "react-router";
 import type { AccountConfig } from "@/bindings";
 import { accountsAgree } from "@/data/accountAgreement";
@@ -37,14 +37,14 @@ function showWindowOnce() {
 }
 
 /**
- * Asks for the window once the first real view is in the document, not after it has been
- * painted (the window maps while the page paints), and never for the loading view: inside a
- * Suspense boundary its effect runs only once the screens it waits for are there, so the
- * window's first paint is the page's own first view.
+ * A screen that asks for the window once it is in the document, not after it has been painted
+ * (the window maps while the page paints). Only screens do: never the loading view or a
+ * redirect, and inside a Suspense boundary the effect runs only once the screen is there, so
+ * the window's first paint is the page's own first view.
  */
-function ShowWindow() {
+function Shown({ screen }: { screen: ReactNode }) {
   useLayoutEffect(showWindowOnce, []);
-  return null;
+  return screen;
 }
 
 export function AppRoutes() {
@@ -62,13 +62,10 @@ export function AppRoutes() {
 
   if (!agreed.current.hasAccounts || !active) {
     return (
-      <>
-        <ShowWindow />
-        <Routes>
-          <Route path="/" element={<WelcomePage />} />
-          <Route path="*" element={<Navigate to="/" replace />} />
-        </Routes>
-      </>
+      <Routes>
+        <Route path="/" element={<Shown screen={<WelcomePage />} />} />
+        <Route path="*" element={<Navigate to="/" replace />} />
+      </Routes>
     );
   }
 
@@ -76,11 +73,13 @@ export function AppRoutes() {
   const toHome = <Navigate to={home} replace />;
   return (
     <Suspense fallback={loading}>
-      <ShowWindow />
       <Routes>
         <Route path="/" element={toHome} />
         <Route path="/dashboard" element={toHome} />
-        <Route path="/dashboard/:account" element={<DashboardLayout accountIds={agreed.current.accountIds} home={home} />}>
+        <Route
+          path="/dashboard/:account"
+          element={<Shown screen={<DashboardLayout accountIds={agreed.current.accountIds} home={home} />} />}
+        >
           <Route index element={<DashboardHome />} />
           <Route path="products" element={<ProductsPage />} />
           <Route path="policies" element={<PoliciesPage />} />
