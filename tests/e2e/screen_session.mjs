@@ -41,6 +41,11 @@ async function openChromium(service) {
     consoleLines.push(`dialog: ${d.message()}`);
     void d.dismiss();
   });
+  // Everything the native side sent the page, to look for secrets in it.
+  const answers = [];
+  page.on("response", (response) => {
+    if (response.url().includes("/__e2e/")) answers.push(response.text().catch(() => ""));
+  });
   page.on("request", (request) => {
     if (!request.url().endsWith("/__e2e/invoke")) return;
     const body = JSON.parse(request.postData() ?? "{}");
@@ -53,6 +58,7 @@ async function openChromium(service) {
     address: host.url,
     hostLog,
     rpcCalls: () => rpcCalls,
+    answers: () => Promise.all(answers),
     pageErrors: () => pageErrors,
     offsite: () => browser.blocked,
     consoleLines,
@@ -93,6 +99,7 @@ async function openWebKit(service) {
     address: consoleUrl,
     hostLog: async () => window.recorded(),
     rpcCalls: () => window.recorded().rpc_calls,
+    answers: async () => window.recorded().rpc_answers,
     // The crash reporter's page script reports every uncaught error and rejected promise; the
     // page's own reports of failures it handled (a refused create) are not errors of the page.
     pageErrors: () => uncaught(window.recorded().crash_reports),
@@ -196,6 +203,7 @@ export async function openScreenSession(kind, { apiVersion } = {}) {
     tracked,
     hostLog: session.hostLog,
     rpcCalls: session.rpcCalls,
+    answers: session.answers,
     servedPage: session.servedPage,
     signIn,
     consoleLines: session.consoleLines,

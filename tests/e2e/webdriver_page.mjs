@@ -299,10 +299,11 @@ export class WebDriverPage {
   }
   async waitForURL(pattern, { timeout } = {}) {
     const re =
-      pattern instanceof RegExp
+      pattern instanceof RegExp || typeof pattern === "function"
         ? pattern
         : new RegExp(`^${pattern.split("**").map((p) => p.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")).join(".*")}$`);
-    await poll(`the address to match ${pattern}`, async () => re.test(await this.driver.getCurrentUrl()), timeout);
+    const holds = (address) => (typeof re === "function" ? re(new URL(address)) : re.test(address));
+    await poll(`the address to match ${pattern}`, async () => holds(await this.driver.getCurrentUrl()), timeout);
   }
   async evaluate(fn, arg) {
     return this.driver.executeScript(`return (${fn})(arguments[0]);`, arg);

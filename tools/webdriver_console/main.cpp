@@ -7,10 +7,11 @@
 //
 // Analytics and crash reports are recorded rather than sent. FILE is rewritten (whole, by
 // rename) after every recorded thing: {tracked, crash_reports, window_show, refused, rpc_calls,
-// offsite, window_mapped}, where rpc_calls are the page's RPC requests as it sent them, offsite
-// every resource the view asked for outside the console's scheme and 127.0.0.1, and
-// window_mapped what the page showed ({text, styled, background}) each time the window mapped. Without --data-dir
-// the data lives in a temporary directory removed at exit.
+// rpc_answers, offsite, window_mapped}: the page's RPC requests as it sent them, the answers it
+// was handed (as text), every resource the view asked for outside the console's scheme and
+// 127.0.0.1, and what the page showed ({text, styled, background}) each time the window mapped.
+// Started without a driver it runs as the console does. Without --data-dir the data lives in a
+// temporary directory removed at exit.
 
 #include <fmt/core.h>
 #include <stdlib.h>
@@ -52,6 +53,7 @@ public:
 
     void rpc_call(Json call) { add("rpc_calls", std::move(call)); }
     void window_mapped(Json state) { add("window_mapped", std::move(state)); }
+    void rpc_answer(std::string text) { add("rpc_answers", std::move(text)); }
     void offsite(std::string address) { add("offsite", std::move(address)); }
 
     void write(Json const& recorded)
@@ -82,7 +84,8 @@ private:
     fs::path path_;
     std::shared_ptr<e2e::Recorder> recorder_;
     std::mutex mutex_;
-    Json extra_ = { { "rpc_calls", Json::array() }, { "offsite", Json::array() }, { "window_mapped", Json::array() } };
+    Json extra_ = { { "rpc_calls", Json::array() }, { "offsite", Json::array() }, { "window_mapped", Json::array() },
+        { "rpc_answers", Json::array() } };
 };
 
 // What the page shows as its window maps: asked for from within the map itself, so the page
@@ -182,6 +185,9 @@ int main(int argc, char** argv)
             Json call = util::parse_json_bounded(payload);
             record->rpc_call(call.is_discarded() ? Json(std::string(payload)) : std::move(call));
         });
+        // Every answer the page gets, as the text it is handed (to look for secrets in it).
+        app.bus().listen(std::string(api::rpc_transport::response_event),
+            [record](std::string_view payload) { record->rpc_answer(std::string(payload)); });
         g_signal_connect(shell::host_window().window, "map", G_CALLBACK(on_window_map), record.get());
         g_signal_connect(shell::host_window().view, "resource-load-started",
             G_CALLBACK(+[](WebKitWebView*, WebKitWebResource*, WebKitURIRequest* request, gpointer data) {
