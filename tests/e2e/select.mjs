@@ -1,12 +1,13 @@
 // Picking an option from a select list as the journeys do, in either engine.
 //
-// The list's option is clicked only once the list has taken the focus. The select arms a
-// one-time pointer-up guard in an effect that runs after the list shows; on a busy machine that
-// effect can run only when the next press arrives, the press on the option itself, and the
-// guard then swallows that click (the pointer has not moved since it was armed), leaving the
-// list open over a page that is hidden from every lookup. The list takes the focus in a later
-// effect of the same list, so once it holds the focus the guard is armed, and a click that moves
-// the pointer onto the option counts.
+// An option is clicked only once the list has set itself up. The list registers, in effects
+// that run after it shows, the layer that keeps the dialog from treating a press on the list as
+// a press outside it, and a one-time guard against the release of the press that opened it. On
+// a busy machine those effects can lag behind the next click: the press on the option then
+// closes the dialog, or the guard swallows the release and the list stays open over a page that
+// is hidden from every lookup by role. Either way the form's next field is "not found". The
+// list takes the focus in a later effect, after it is positioned: once it holds the focus, it is
+// ready.
 
 /** Opens the select `trigger` and clicks `option` (a locator of one of its options). */
 export async function chooseOption(page, trigger, option) {
