@@ -38,8 +38,6 @@ async function fillAccount(dialog, account, domain) {
 const switcher = () => page.getByRole("combobox");
 const settingsLink = () => page.getByRole("link", { name: "Settings" });
 
-const steps = [];
-const step = (name, body) => steps.push({ name, body });
 let firstId;
 let secondId;
 
