@@ -17,6 +17,7 @@ import {
   WebhookEndpointsPage,
   WebhookEventsPage,
 } from "./lazyScreens";
+import { guarded } from "./ScreenFailure";
 
 const loading = <div className="flex h-full items-center justify-center text-2xl">Loading...</div>;
 
@@ -80,15 +81,15 @@ export function AppRoutes() {
           path="/dashboard/:account"
           element={<Shown screen={<DashboardLayout accountIds={agreed.current.accountIds} home={home} />} />}
         >
-          <Route index element={<DashboardHome />} />
-          <Route path="products" element={<ProductsPage />} />
-          <Route path="policies" element={<PoliciesPage />} />
-          <Route path="licenses" element={<LicensesPage />} />
-          <Route path="machines" element={<MachinesPage />} />
-          <Route path="users" element={<UsersPage />} />
-          <Route path="webhook-endpoints" element={<WebhookEndpointsPage />} />
-          <Route path="webhook-events" element={<WebhookEventsPage />} />
-          <Route path="settings" element={<SettingsPage />} />
+          <Route index element={guarded(<DashboardHome />)} />
+          <Route path="products" element={guarded(<ProductsPage />)} />
+          <Route path="policies" element={guarded(<PoliciesPage />)} />
+          <Route path="licenses" element={guarded(<LicensesPage />)} />
+          <Route path="machines" element={guarded(<MachinesPage />)} />
+          <Route path="users" element={guarded(<UsersPage />)} />
+          <Route path="webhook-endpoints" element={guarded(<WebhookEndpointsPage />)} />
+          <Route path="webhook-events" element={guarded(<WebhookEventsPage />)} />
+          <Route path="settings" element={guarded(<SettingsPage />)} />
           <Route path="*" element={toHome} />
         </Route>
         <Route path="*" element={toHome} />

@@ -46,16 +46,32 @@ export function DialogOverlay({ className, ...props }: ComponentProps<typeof Dia
   return <DialogPrimitive.Overlay data-slot="dialog-overlay" className={cn(overlayClasses, className)} {...props} />;
 }
 
+/**
+ * Escape pressed inside an open list of the dialog (marked `data-closes-on-escape`) closes that
+ * list, not the dialog.
+ */
+function keepOpenForInnerList(event: KeyboardEvent, onEscapeKeyDown?: (event: KeyboardEvent) => void) {
+  const target = event.target instanceof Element ? event.target : null;
+  if (target?.closest("[data-closes-on-escape]")) event.preventDefault();
+  onEscapeKeyDown?.(event);
+}
+
 export function DialogContent({
   className,
   children,
   showCloseButton = true,
+  onEscapeKeyDown,
   ...props
 }: ComponentProps<typeof DialogPrimitive.Content> & { showCloseButton?: boolean }) {
   return (
     <DialogPortal>
       <DialogOverlay />
-      <DialogPrimitive.Content data-slot="dialog-content" className={panelClassName(className)} {...props}>
+      <DialogPrimitive.Content
+        data-slot="dialog-content"
+        className={panelClassName(className)}
+        onEscapeKeyDown={(event) => keepOpenForInnerList(event, onEscapeKeyDown)}
+        {...props}
+      >
         {children}
         {showCloseButton && (
           <DialogPrimitive.Close

@@ -1,4 +1,5 @@
 import { render, screen } from "@testing-library/react";
+import type { ComponentProps } from "react";
 import userEvent from "@testing-library/user-event";
 import { useForm } from "react-hook-form";
 import { describe, expect, it } from "vitest";
@@ -76,5 +77,46 @@ describe("form binding", () => {
     );
     const [first, second] = screen.getAllByLabelText("Name");
     expect(first.id).not.toBe(second.id);
+  });
+
+  it("after a refused submit a keystroke redraws its own field only, and its message follows the typing", async () => {
+    let otherDraws = 0;
+    function Counted(props: ComponentProps<"input">) {
+      otherDraws += 1;
+      return <Input {...props} />;
+    }
+    const rules = { validate: (value: string) => (value.length >= 2 ? true : "Too short") };
+    function TwoFields() {
+      const form = useForm({ defaultValues: { name: "", other: "" } });
+      return (
+        <Form {...form}>
+          <form onSubmit={form.handleSubmit(() => {})}>
+            {(["name", "other"] as const).map((name) => (
+              <FormField
+                key={name}
+                control={form.control}
+                name={name}
+                rules={rules}
+                render={({ field }) => (
+                  <FormItem>
+                    <FormLabel>{name}</FormLabel>
+                    <FormControl>{name === "other" ? <Counted {...field} /> : <Input {...field} />}</FormControl>
+                    <FormMessage />
+                  </FormItem>
+                )}
+              />
+            ))}
+            <button type="submit">save</button>
+          </form>
+        </Form>
+      );
+    }
+    render(<TwoFields />);
+    await userEvent.click(screen.getByRole("button", { name: "save" }));
+    expect(await screen.findAllByText("Too short")).toHaveLength(2);
+    const before = otherDraws;
+    await userEvent.type(screen.getByLabelText("name"), "abcdef");
+    expect(screen.getAllByText("Too short")).toHaveLength(1);
+    expect(otherDraws).toBe(before);
   });
 });

@@ -40,8 +40,11 @@ export function useFormField() {
   const { getFieldState } = useFormContext();
   if (!fieldContext) throw new Error("useFormField should be used within <FormField>");
   if (!itemContext) throw new Error("useFormField should be used within <FormItem>");
-  const formState = useFormState({ name: fieldContext.name });
-  const fieldState = getFieldState(fieldContext.name, formState);
+  // Only the field's message is read, so only a change of messages for this field redraws its
+  // label, control and message: the form's "validating" flags, which every check of every field
+  // raises without naming a field, would otherwise redraw every field on every keystroke.
+  const { errors } = useFormState({ name: fieldContext.name, exact: true });
+  const { error, invalid } = getFieldState(fieldContext.name, { errors } as Parameters<typeof getFieldState>[1]);
   const { id } = itemContext;
   return {
     id,
@@ -49,7 +52,8 @@ export function useFormField() {
     formItemId: `${id}-form-item`,
     formDescriptionId: `${id}-form-item-description`,
     formMessageId: `${id}-form-item-message`,
-    ...fieldState,
+    error,
+    invalid,
   };
 }
 

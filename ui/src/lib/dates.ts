@@ -43,3 +43,19 @@ export function formatLocalDate(value: unknown): string {
   const date = parseIsoDate(value);
   return date ? date.toLocaleDateString() : "";
 }
+
+/** Any text the web platform reads as a date (as `new Date` does); null otherwise. */
+function platformDate(value: string): Date | null {
+  const date = new Date(value);
+  return Number.isNaN(date.getTime()) ? null : date;
+}
+
+/** A date alone in the web view's local short form; the text itself when it is no date. */
+export function localDate(value: string): string {
+  return platformDate(value)?.toLocaleDateString() ?? value;
+}
+
+/** A localized medium date with its time ("Jan 5, 2025, 3:07 PM"; with seconds for "medium"); the text itself when it is no date. */
+export function localDateTime(value: string, timeStyle: "short" | "medium" = "short"): string {
+  return platformDate(value)?.toLocaleString(undefined, { dateStyle: "medium", timeStyle }) ?? value;
+}

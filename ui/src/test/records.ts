@@ -1,5 +1,5 @@
 // Small record fixtures for the screens' tests.
-import type { PolicyResponse } from "@/bindings";
+import type { PolicyResponse, ProductResponse } from "@/bindings";
 
 /** A policy as the native side returns it: strategies as display names. */
 export const policyRecord = (extra: Partial<PolicyResponse> = {}): PolicyResponse => ({
@@ -41,5 +41,20 @@ export const policyRecord = (extra: Partial<PolicyResponse> = {}): PolicyRespons
   created: "2025-01-05T10:00:00Z",
   updated: "2025-01-06T10:00:00Z",
   product_id: "prod-1",
+  ...extra,
+});
+
+/** A product as the native side returns it. */
+export const productRecord = (extra: Partial<ProductResponse> = {}): ProductResponse => ({
+  id: "prod-1",
+  name: "Studio",
+  code: null,
+  distribution_strategy: "licensed",
+  url: null,
+  platforms: null,
+  permissions: null,
+  metadata: null,
+  created: "2025-01-05T10:00:00Z",
+  updated: "2025-01-06T10:00:00Z",
   ...extra,
 });

@@ -1,6 +1,7 @@
-// The frame of a create or edit dialog: fixed header and footer, a scrolling
-// body with the failure alert above the form, and the footer's submit button
-// bound to the form by its id.
+// The frame of a create or edit dialog: fixed header and footer, the failure
+// alert under the header (outside the scrolling body, so it shows however far
+// the form is scrolled), the form in a scrolling body, and the footer's submit
+// button bound to the form by its id.
 import { Loader2Icon } from "lucide-react";
 import type { ReactNode } from "react";
 import { Alert, AlertDescription } from "@/kit/alert";
@@ -18,8 +19,9 @@ export interface FormDialogProps {
   submitLabel: string;
   /** The submit button's text while the change runs ("Creating..."). */
   pendingLabel: string;
+  /** The dialog's change runs (or has succeeded and the dialog is closing): both buttons are disabled. */
   isPending: boolean;
-  /** A failure text shown in a destructive alert above the form. */
+  /** A failure text shown in a destructive alert between the header and the form. */
   error?: string | null;
   /** Width and other classes of the panel ("max-w-[525px]"). */
   className?: string;
@@ -46,12 +48,14 @@ export function FormDialog({
           <DialogTitle>{title}</DialogTitle>
           <DialogDescription>{description}</DialogDescription>
         </DialogHeader>
-        <div data-slot="form-dialog-body" className="min-h-0 flex-1 space-y-4 overflow-y-auto px-6 py-4">
-          {error && (
+        {error && (
+          <div className="px-6 pt-4">
             <Alert variant="destructive">
               <AlertDescription>{error}</AlertDescription>
             </Alert>
-          )}
+          </div>
+        )}
+        <div data-slot="form-dialog-body" className="min-h-0 flex-1 space-y-4 overflow-y-auto px-6 py-4">
           {children}
         </div>
         <DialogFooter className="border-t p-6 pt-4">

@@ -1,11 +1,12 @@
 // The frame of a record list screen and its three states: the skeleton of a
 // first load, the error view, and the table with its dialogs.
 import { AlertCircleIcon, type LucideIcon } from "lucide-react";
-import { useEffect, type ReactNode } from "react";
+import { cloneElement, isValidElement, useEffect, type ReactNode } from "react";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/kit/card";
 import { Skeleton } from "@/kit/skeleton";
 import { PageHeader } from "@/layout/PageHeader";
-import { errorViewText } from "./errors";
+import { consoleFailure, errorViewText } from "./errors";
+import { ScreenBoundary } from "./ScreenBoundary";
 
 /** The page header over content that fills the rest of the height. */
 export function PageFrame({ title, children }: { title: string; children: ReactNode }) {
@@ -26,16 +27,27 @@ export interface ListPageProps {
   /** A failure of the list; the error view replaces the screen. */
   error: unknown;
   skeleton: ReactNode;
-  /** Shown alone, so it brings its own page header when it wants one. */
+  /**
+   * Shown alone, so it brings its own page header when it wants one. It is also what shows when
+   * drawing the screen fails: the element is then given the thrown failure as its `error`.
+   */
   errorView: ReactNode;
   /** The table, then the screen's dialogs. */
   children: ReactNode;
 }
 
 export function ListPage({ title, isInitialLoading, error, skeleton, errorView, children }: ListPageProps) {
-  if (isInitialLoading) return <PageFrame title={title}>{skeleton}</PageFrame>;
-  if (error) return <>{errorView}</>;
-  return <PageFrame title={title}>{children}</PageFrame>;
+  const failed = (failure: unknown) =>
+    isValidElement<{ error?: unknown }>(errorView) ? cloneElement(errorView, { error: failure }) : errorView;
+  let body: ReactNode;
+  if (isInitialLoading) body = <PageFrame title={title}>{skeleton}</PageFrame>;
+  else if (error) body = errorView;
+  else body = <PageFrame title={title}>{children}</PageFrame>;
+  return (
+    <ScreenBoundary fallback={failed} consoleLine={`${title} screen failed:`}>
+      {body}
+    </ScreenBoundary>
+  );
 }
 
 /**
@@ -58,7 +70,7 @@ export function ListErrorView({
   consoleLine: string;
 }) {
   useEffect(() => {
-    console.error(consoleLine, error);
+    consoleFailure(consoleLine, error);
   }, [consoleLine, error]);
   return (
     <PageFrame title={title}>

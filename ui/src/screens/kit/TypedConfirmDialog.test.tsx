@@ -2,7 +2,7 @@ import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
-import { matchesConfirmation, TypedConfirmDialog } from "./TypedConfirmDialog";
+import { confirmationName, matchesConfirmation, TypedConfirmDialog } from "./TypedConfirmDialog";
 
 describe("typed confirmation", () => {
   it.each([
@@ -12,8 +12,18 @@ describe("typed confirmation", () => {
     ["pro plan", "Pro Plan", false],
     ["Pro  Plan", "Pro Plan", false],
     ["", "Pro Plan", false],
+    ["", "   ", false],
+    ["   ", "", false],
   ])("%j confirms %j: %s", (typed, name, expected) => {
     expect(matchesConfirmation(typed, name)).toBe(expected);
+  });
+
+  it.each([
+    ["Studio", "prod-1", "Studio"],
+    ["   ", "prod-1", "prod-1"],
+    [null, "prod-1", "prod-1"],
+  ])("a record named %j with id %j is confirmed by typing %j", (name, id, token) => {
+    expect(confirmationName(name, id)).toBe(token);
   });
 
   function Harness({ onConfirm, isPending = false }: { onConfirm: () => void; isPending?: boolean }) {
@@ -66,6 +76,27 @@ describe("typed confirmation", () => {
 });
 
 describe("typed confirmation with its own rule and prompt", () => {
+  it("is never enabled before anything is typed, whatever the caller's rule says", () => {
+    render(
+      <TypedConfirmDialog
+        open
+        onOpenChange={() => {}}
+        title="Delete Product"
+        description="This action will permanently delete the product and cannot be undone."
+        details={[]}
+        warning="All associated licenses, policies, and data will also be permanently deleted."
+        name="  "
+        matches={() => true}
+        placeholder="Enter product name"
+        confirmLabel="Yes, Delete Product"
+        pendingLabel="Deleting Product..."
+        isPending={false}
+        onConfirm={() => {}}
+      />,
+    );
+    expect(screen.getByRole("button", { name: "Yes, Delete Product" })).toBeDisabled();
+  });
+
   it("confirms by the caller's rule and ends the prompt with the caller's words", async () => {
     const user = userEvent.setup();
     render(

@@ -7,9 +7,18 @@ import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } f
 import { Input } from "@/kit/input";
 import { Label } from "@/kit/label";
 
-/** The typed text confirms when it equals the name, blanks at either end ignored, case counting. */
+/**
+ * The typed text confirms when it equals the name, blanks at either end ignored, case counting.
+ * Nothing typed never confirms, not even for a name of blanks only.
+ */
 export function matchesConfirmation(typed: string, name: string): boolean {
-  return typed.trim() === name.trim();
+  const text = typed.trim();
+  return text !== "" && text === name.trim();
+}
+
+/** What the user types to confirm a record: its name, or its id when the name is blank. */
+export function confirmationName(name: string | null | undefined, id: string): string {
+  return name && name.trim() !== "" ? name : id;
 }
 
 export interface ConfirmDetail {
@@ -47,7 +56,8 @@ export interface TypedConfirmDialogProps {
 export function TypedConfirmDialog({ open, onOpenChange, className, ...body }: TypedConfirmDialogProps) {
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent className={cn("max-w-[480px]", className)}>
+      {/* Never taller than the window: the record's panels scroll between the title and the buttons. */}
+      <DialogContent className={cn("flex max-h-[calc(100dvh-2rem)] max-w-[480px] flex-col", className)}>
         {/* Mounted only while open, so every opening (and every close) starts with an empty text. */}
         <TypedConfirmBody {...body} onCancel={() => onOpenChange(false)} />
       </DialogContent>
@@ -72,48 +82,50 @@ function TypedConfirmBody({
   onCancel,
 }: Omit<TypedConfirmDialogProps, "open" | "onOpenChange" | "className"> & { onCancel: () => void }) {
   const [typed, setTyped] = useState("");
-  const confirmed = matches ? matches(typed) : matchesConfirmation(typed, name);
+  const confirmed = typed.trim() !== "" && (matches ? matches(typed) : matchesConfirmation(typed, name));
   return (
     <>
-      <DialogHeader className="text-center sm:text-center">
+      <DialogHeader className="shrink-0 text-center sm:text-center">
         <DialogTitle className="text-xl">{title}</DialogTitle>
         <DialogDescription>{description}</DialogDescription>
       </DialogHeader>
-      <div className="bg-muted/50 border-destructive/20 space-y-3 rounded-lg border p-4">
-        {details.map((detail) => (
-          <div key={detail.label}>
-            <div className="text-muted-foreground text-xs font-medium uppercase">{detail.label}</div>
-            <div className={cn("text-sm", detail.mono && "font-mono break-all")}>{detail.value}</div>
+      <div data-slot="typed-confirm-body" className="-mx-1 min-h-0 flex-1 space-y-4 overflow-y-auto px-1">
+        <div className="bg-muted/50 border-destructive/20 space-y-3 rounded-lg border p-4">
+          {details.map((detail) => (
+            <div key={detail.label}>
+              <div className="text-muted-foreground text-xs font-medium uppercase">{detail.label}</div>
+              <div className={cn("text-sm", detail.mono && "font-mono break-all")}>{detail.value}</div>
+            </div>
+          ))}
+        </div>
+        <div
+          className={cn(
+            "flex gap-3 rounded-lg border p-4",
+            warningTone === "red" ? "border-red-200 bg-red-50 text-red-800" : "border-amber-200 bg-amber-50 text-amber-800",
+          )}
+        >
+          <AlertTriangleIcon className="mt-0.5 size-4 shrink-0" />
+          <div className="text-sm">
+            <div className="font-medium">Warning</div>
+            <div>{warning}</div>
           </div>
-        ))}
-      </div>
-      <div
-        className={cn(
-          "flex gap-3 rounded-lg border p-4",
-          warningTone === "red" ? "border-red-200 bg-red-50 text-red-800" : "border-amber-200 bg-amber-50 text-amber-800",
-        )}
-      >
-        <AlertTriangleIcon className="mt-0.5 size-4 shrink-0" />
-        <div className="text-sm">
-          <div className="font-medium">Warning</div>
-          <div>{warning}</div>
+        </div>
+        <div className="space-y-2">
+          <Label htmlFor="confirmation" className="flex-wrap gap-1 font-normal">
+            Type <code className="bg-muted rounded px-1 py-0.5 font-mono text-xs">{name}</code> {prompt}
+          </Label>
+          <Input
+            id="confirmation"
+            className="font-mono"
+            placeholder={placeholder}
+            value={typed}
+            disabled={isPending}
+            autoComplete="off"
+            onChange={(e) => setTyped(e.target.value)}
+          />
         </div>
       </div>
-      <div className="space-y-2">
-        <Label htmlFor="confirmation" className="flex-wrap gap-1 font-normal">
-          Type <code className="bg-muted rounded px-1 py-0.5 font-mono text-xs">{name}</code> {prompt}
-        </Label>
-        <Input
-          id="confirmation"
-          className="font-mono"
-          placeholder={placeholder}
-          value={typed}
-          disabled={isPending}
-          autoComplete="off"
-          onChange={(e) => setTyped(e.target.value)}
-        />
-      </div>
-      <div className="flex flex-col gap-2">
+      <div className="flex shrink-0 flex-col gap-2">
         <Button variant="destructive" className="w-full" disabled={!confirmed || isPending} onClick={onConfirm}>
           {isPending && <Loader2Icon className="animate-spin" />}
           {isPending ? pendingLabel : confirmLabel}

@@ -1,7 +1,7 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { RpcError } from "@/data/rpcError";
 import { ShellError } from "@/shell/host";
-import { carriedMessage, errorViewText, pageMessage } from "./errors";
+import { carriedMessage, consoleFailure, errorViewText, pageMessage } from "./errors";
 
 const refusal = new RpcError(400, "Failed to create product: name has already been taken");
 
@@ -30,5 +30,19 @@ describe("failure texts", () => {
   it("an error view names the failure's message, or a general text", () => {
     expect(errorViewText(refusal)).toBe(refusal.message);
     expect(errorViewText(new RpcError(500, ""))).toBe("An unexpected error occurred");
+  });
+});
+
+describe("console lines", () => {
+  it("print a native refusal by its code and message, anything else as it is", () => {
+    const consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
+    const error = new Error("drawn badly");
+    consoleFailure("Failed to create product:", refusal);
+    consoleFailure("Screen failed:", error);
+    expect(consoleError.mock.calls).toEqual([
+      ["Failed to create product:", "RpcError 400: Failed to create product: name has already been taken"],
+      ["Screen failed:", error],
+    ]);
+    consoleError.mockRestore();
   });
 });

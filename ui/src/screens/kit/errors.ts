@@ -4,6 +4,7 @@
 // others only trust messages raised inside the page and show their own fixed
 // text for every native refusal.
 import { failureText } from "@/data/failures";
+import { forConsole } from "@/data/rpcError";
 
 export const UNEXPECTED_ERROR = "An unexpected error occurred";
 
@@ -32,4 +33,12 @@ export function pageMessage(failure: unknown, fallback: string): string {
 /** The text of a list's error view: the failure's message, or a general one. */
 export function errorViewText(failure: unknown): string {
   return carriedMessage(failure, UNEXPECTED_ERROR);
+}
+
+/**
+ * Writes a failure to the console after the screen's text: a native refusal by its code and
+ * message (its class name alone would read as the build's shortened name), anything else as it is.
+ */
+export function consoleFailure(text: string, failure: unknown): void {
+  console.error(text, forConsole(failure));
 }

@@ -1,21 +1,19 @@
 import { zodResolver } from "@hookform/resolvers/zod";
-import { useMemo, useState, type ComponentProps } from "react";
+import { useState, type ComponentProps } from "react";
 import { useForm, type ControllerRenderProps } from "react-hook-form";
 import type { LicenseResponse } from "@/bindings";
 import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
 import { Switch } from "@/kit/switch";
 import { Textarea } from "@/kit/textarea";
-import { FieldRow, MetadataField, OptionSelect } from "@/screens/kit";
-import { usePolicies } from "@/screens/policies/data";
-import { useUserLookup } from "./owners";
+import { ExpiryField, FieldRow, MetadataField, NumberField, RecordSelect } from "@/screens/kit";
+import { usePolicyChoices } from "@/screens/policies/choices";
+import { useUserChoices } from "@/screens/users/choices";
 import {
-  fromLocalInputValue,
   licenseFormDefaults,
   licenseFormSchema,
   parsePermissions,
   permissionsText,
-  toLocalInputValue,
   type LicenseFormInput,
   type LicenseFormValues,
 } from "./schema";
@@ -36,27 +34,8 @@ const limitFields = [
   { name: "max_users", label: "Max Users" },
 ] as const;
 
-type LimitName = (typeof limitFields)[number]["name"];
-
 // FormControl hands its id and aria attributes to these inputs: they pass them on.
 type ControlProps = Omit<ComponentProps<"input"> & ComponentProps<"textarea">, "value" | "onChange" | "ref">;
-
-function LimitInput({ field, ...control }: { field: ControllerRenderProps<LicenseFormInput, LimitName> } & ControlProps) {
-  const value = field.value as number | string | null | undefined;
-  return (
-    <Input
-      {...(control as ComponentProps<"input">)}
-      type="number"
-      placeholder="Unlimited"
-      name={field.name}
-      ref={field.ref}
-      onBlur={field.onBlur}
-      // 0 is no limit the service keeps, so it shows as nothing.
-      value={value ? String(value) : ""}
-      onChange={(e) => field.onChange(e.target.value === "" ? null : Number(e.target.value))}
-    />
-  );
-}
 
 function PermissionsInput({
   field,
@@ -83,10 +62,8 @@ function PermissionsInput({
 
 export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
   const editing = mode === "edit";
-  const { policies } = usePolicies();
-  const { users } = useUserLookup();
-  const policyOptions = useMemo(() => policies.map((policy) => ({ value: policy.id, label: policy.name })), [policies]);
-  const ownerOptions = useMemo(() => users.map((user) => ({ value: user.id, label: user.email })), [users]);
+  const policies = usePolicyChoices();
+  const owners = useUserChoices();
   const form = useForm<LicenseFormInput, unknown, LicenseFormValues>({
     resolver: zodResolver(licenseFormSchema),
     defaultValues: licenseFormDefaults(initialData),
@@ -104,10 +81,11 @@ export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
           render={({ field }) => (
             <FormItem>
               <FormLabel>Policy *</FormLabel>
-              <OptionSelect
+              <RecordSelect
                 value={field.value}
                 onChange={field.onChange}
-                options={policyOptions}
+                options={policies.options}
+                loading={policies.loading}
                 placeholder="Select a policy"
                 disabled={editing}
                 triggerClassName={editing ? "bg-muted" : undefined}
@@ -125,10 +103,11 @@ export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
           render={({ field }) => (
             <FormItem>
               <FormLabel>Owner</FormLabel>
-              <OptionSelect
+              <RecordSelect
                 value={field.value ?? ""}
                 onChange={field.onChange}
-                options={ownerOptions}
+                options={owners.options}
+                loading={owners.loading}
                 placeholder="Select an owner (optional)"
                 disabled={editing}
                 triggerClassName={editing ? "bg-muted" : undefined}
@@ -140,23 +119,22 @@ export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
             </FormItem>
           )}
         />
-        <FieldRow control={form.control} name="expiry" label="Expiry Date" description="When the license expires. Leave empty for no expiry.">
-          {(field) => (
-            <Input
-              type="datetime-local"
-              name={field.name}
-              ref={field.ref}
-              onBlur={field.onBlur}
-              value={toLocalInputValue(field.value)}
-              onChange={(e) => field.onChange(fromLocalInputValue(e.target.value))}
-            />
-          )}
-        </FieldRow>
+        <ExpiryField
+          control={form.control}
+          name="expiry"
+          label="Expiry Date"
+          description="When the license expires. Leave empty for no expiry."
+        />
         <div className="grid grid-cols-2 gap-4">
           {limitFields.map(({ name, label }) => (
-            <FieldRow key={name} control={form.control} name={name} label={label} description="Leave empty for unlimited">
-              {(field) => <LimitInput field={field} />}
-            </FieldRow>
+            <NumberField
+              key={name}
+              control={form.control}
+              name={name}
+              label={label}
+              placeholder="Unlimited"
+              description="Leave empty for unlimited"
+            />
           ))}
         </div>
         <FormField

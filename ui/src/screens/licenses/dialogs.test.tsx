@@ -1,4 +1,4 @@
-import { screen, waitFor, within } from "@testing-library/react";
+import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LicenseResponse, PolicyResponse, ProductResponse, UserResponse } from "@/bindings";
@@ -26,12 +26,12 @@ beforeEach(() => {
 afterEach(() => vi.restoreAllMocks());
 
 describe("licence form dialogs", () => {
-  it("a 0 limit shows as empty and is refused with its message; bad metadata too; nothing is sent", async () => {
+  it("a typed 0 stays as typed and is refused with its message; bad metadata too; nothing is sent", async () => {
     const view = renderScreen(<CreateLicenseDialog isOpen onOpenChange={() => {}} />, lists);
     const dialog = await screen.findByRole("dialog", { name: "Create New License" });
     const machines = within(dialog).getByLabelText("Max Machines");
     await userEvent.type(machines, "0");
-    expect(machines).toHaveValue(null);
+    expect(machines).toHaveValue(0);
     await userEvent.type(within(dialog).getByLabelText("Metadata (JSON)"), "{{not json");
     await userEvent.click(within(dialog).getByRole("button", { name: "Create License" }));
     expect(await within(dialog).findByText("Max machines must be positive")).toBeInTheDocument();
@@ -40,7 +40,50 @@ describe("licence form dialogs", () => {
     expect(view.inputs("license.create_license")).toEqual([]);
   }, 30_000);
 
-  it("edit fixes policy and owner, sends an emptied limit as null and the untouched expiry as stored", async () => {
+  /** Types what the web view cannot read, as WebKit does: the value stays empty, only `badInput` tells. */
+  function typeUnreadable(input: HTMLElement) {
+    Object.defineProperty(input, "validity", { configurable: true, value: { badInput: true } });
+    fireEvent.focus(input);
+    fireEvent.input(input, { target: { value: "" } });
+    fireEvent.blur(input);
+  }
+
+  it("an empty expiry reads \"No expiry\" over the hidden field text; a chosen one shows its date", async () => {
+    renderScreen(<CreateLicenseDialog isOpen onOpenChange={() => {}} />, lists);
+    const dialog = await screen.findByRole("dialog", { name: "Create New License" });
+    const expiry = within(dialog).getByLabelText("Expiry Date");
+    const box = expiry.closest('[data-slot="expiry-field"]') as HTMLElement;
+    expect(within(box).getByText("No expiry")).toBeInTheDocument();
+    expect(expiry).toHaveClass("text-transparent");
+    fireEvent.focus(expiry);
+    expect(within(box).queryByText("No expiry")).toBeNull();
+    fireEvent.change(expiry, { target: { value: "2030-01-02T03:04" } });
+    fireEvent.blur(expiry);
+    expect(expiry).toHaveValue("2030-01-02T03:04");
+    expect(expiry).not.toHaveClass("text-transparent");
+    expect(within(box).queryByText("No expiry")).toBeNull();
+  }, 30_000);
+
+  it.each([
+    ["a date without its time", "Expiry Date", "Enter both a date and a time, or clear the field for no expiry"],
+    ["letters in a limit", "Max Machines", "Max machines must be a number"],
+  ])("%s is refused under its field and nothing is sent", async (_name, label, message) => {
+    const view = renderScreen(<CreateLicenseDialog isOpen onOpenChange={() => {}} />, {
+      ...lists,
+      "license.create_license": () => stored,
+    });
+    const dialog = await screen.findByRole("dialog", { name: "Create New License" });
+    await userEvent.click(within(dialog).getByRole("combobox", { name: "Policy *" }));
+    await userEvent.click(await screen.findByRole("option", { name: "Yearly" }));
+    const input = within(dialog).getByLabelText(label);
+    typeUnreadable(input);
+    expect(within(input.parentElement!).queryByText("No expiry")).toBeNull();
+    await userEvent.click(within(dialog).getByRole("button", { name: "Create License" }));
+    expect(await within(dialog).findByText(message)).toBeInTheDocument();
+    expect(view.inputs("license.create_license")).toEqual([]);
+  }, 30_000);
+
+  it("edit fixes policy and owner and sends only what changed: an emptied limit as null, the switch", async () => {
     const onOpenChange = vi.fn();
     const view = renderScreen(<EditLicenseDialog isOpen onOpenChange={onOpenChange} license={stored} />, {
       ...lists,
@@ -52,17 +95,16 @@ describe("licence form dialogs", () => {
     const cores = within(dialog).getByLabelText("Max Cores");
     expect(cores).toHaveValue(4);
     await userEvent.clear(cores);
+    // Visiting the expiry without changing it keeps the stored instant, seconds included.
+    const expiry = within(dialog).getByLabelText("Expiry Date");
+    expect(within(expiry.parentElement!).queryByText("No expiry")).toBeNull();
+    fireEvent.focus(expiry);
+    fireEvent.blur(expiry);
     await userEvent.click(within(dialog).getByRole("switch"));
     await userEvent.click(within(dialog).getByRole("button", { name: "Update License" }));
     await waitFor(() => expect(view.inputs("license.update_license")).toHaveLength(1));
-    expect(view.inputs("license.update_license")[0]).toEqual([
-      "lic-1",
-      {
-        name: "Studio", expiry: "2031-05-01T10:20:30.456Z",
-        max_machines: null, max_cores: null, max_uses: 10, max_processes: null, max_users: null,
-        protected: false, suspended: null, permissions: null, metadata: {},
-      },
-    ]);
+    // The stored 0, the other limits, the expiry and the metadata are not written back.
+    expect(view.inputs("license.update_license")[0]).toEqual(["lic-1", { max_cores: null, protected: false }]);
     expect(await screen.findByText('License "lic-1" updated successfully!')).toBeInTheDocument();
     expect(onOpenChange).toHaveBeenCalledWith(false);
   }, 30_000);

@@ -1,6 +1,4 @@
 import { CopyIcon } from "lucide-react";
-import { useState } from "react";
-import { toast } from "sonner";
 import type { LicenseResponse } from "@/bindings";
 import { Badge } from "@/kit/badge";
 import { Button } from "@/kit/button";
@@ -29,7 +27,7 @@ import {
 import { LICENSE_FORM_ID, LicenseForm } from "./Form";
 import { NO_USER, usePolicyName, useProductName, useUserLookup } from "./owners";
 import { buildCreateLicenseRequest, buildUpdateLicenseRequest } from "./requests";
-import type { LicenseFormValues } from "./schema";
+import { licenseFormDefaults, type LicenseFormValues } from "./schema";
 
 interface DialogProps {
   isOpen: boolean;
@@ -71,16 +69,16 @@ function LicenseFormDialog({
   mode,
   license,
   save,
-  isPending,
 }: DialogProps & {
   mode: "create" | "edit";
   license?: LicenseResponse;
   save: (values: LicenseFormValues) => Promise<LicenseResponse>;
-  isPending: boolean;
 }) {
   const text = formDialogText[mode];
-  const { error, run, onOpenChange: handleOpenChange } = useDialogAction({
+  const { busy, error, run, onOpenChange: handleOpenChange } = useDialogAction({
+    open: isOpen,
     onOpenChange,
+    recordId: license?.id,
     fallback: text.fallback,
     consoleText: text.consoleText,
   });
@@ -98,7 +96,7 @@ function LicenseFormDialog({
       formId={LICENSE_FORM_ID}
       submitLabel={text.submitLabel}
       pendingLabel={text.pendingLabel}
-      isPending={isPending}
+      isPending={busy}
       error={error}
       className="max-w-2xl"
     >
@@ -114,7 +112,6 @@ export function CreateLicenseDialog(props: DialogProps) {
       {...props}
       mode="create"
       save={(values) => createLicense.mutateAsync(buildCreateLicenseRequest(values))}
-      isPending={createLicense.isPending}
     />
   );
 }
@@ -127,8 +124,12 @@ export function EditLicenseDialog({ license, ...props }: LicenseDialogProps) {
       {...props}
       mode="edit"
       license={license}
-      save={(values) => updateLicense.mutateAsync({ id: license.id, updates: buildUpdateLicenseRequest(values) })}
-      isPending={updateLicense.isPending}
+      save={(values) =>
+        updateLicense.mutateAsync({
+          id: license.id,
+          updates: buildUpdateLicenseRequest(values, licenseFormDefaults(license)),
+        })
+      }
     />
   );
 }
@@ -142,6 +143,8 @@ interface TypedLicenseDialogText {
   confirmLabel: string;
   pendingLabel: string;
   success: string;
+  /** The error toast when the failure says nothing the user can read. */
+  fallback: string;
 }
 
 function TypedLicenseDialog({
@@ -149,33 +152,36 @@ function TypedLicenseDialog({
   onOpenChange,
   license,
   text,
-  run,
+  change,
   failureText,
+  consoleText,
 }: LicenseDialogProps & {
   text: TypedLicenseDialogText;
-  run: (id: string) => Promise<unknown>;
+  change: (id: string) => Promise<unknown>;
   failureText: (failure: unknown) => string;
+  consoleText?: string;
 }) {
-  const [running, setRunning] = useState(false);
+  const action = useDialogAction({
+    open: isOpen,
+    onOpenChange,
+    recordId: license?.id,
+    fallback: text.fallback,
+    consoleText,
+    failureText,
+    failureShows: "toast",
+  });
   const productName = useProductName(license?.product_id);
   const policyName = usePolicyName(license?.policy);
   if (!license) return null;
-  const confirm = async () => {
-    setRunning(true);
-    try {
-      await run(license.id);
-      toast.success(text.success);
-      onOpenChange(false);
-    } catch (failure) {
-      toast.error(failureText(failure));
-    } finally {
-      setRunning(false);
-    }
-  };
+  const confirm = () =>
+    action.run(async () => {
+      await change(license.id);
+      return text.success;
+    });
   return (
     <TypedConfirmDialog
       open={isOpen}
-      onOpenChange={onOpenChange}
+      onOpenChange={action.onOpenChange}
       title={text.title}
       description={text.description}
       details={[
@@ -192,7 +198,7 @@ function TypedLicenseDialog({
       placeholder="Enter license name or ID"
       confirmLabel={text.confirmLabel}
       pendingLabel={text.pendingLabel}
-      isPending={running}
+      isPending={action.busy}
       onConfirm={() => void confirm()}
     />
   );
@@ -203,7 +209,7 @@ export function DeleteLicenseDialog(props: LicenseDialogProps) {
   return (
     <TypedLicenseDialog
       {...props}
-      run={(id) => deleteLicense.mutateAsync(id)}
+      change={(id) => deleteLicense.mutateAsync(id)}
       failureText={(failure) => pageMessage(failure, "Failed to delete license")}
       text={{
         title: "Delete License",
@@ -214,6 +220,7 @@ export function DeleteLicenseDialog(props: LicenseDialogProps) {
         confirmLabel: "Yes, Delete License",
         pendingLabel: "Deleting License...",
         success: "License deleted successfully",
+        fallback: "Failed to delete license",
       }}
     />
   );
@@ -224,11 +231,9 @@ export function RevokeLicenseDialog(props: LicenseDialogProps) {
   return (
     <TypedLicenseDialog
       {...props}
-      run={(id) => revokeLicense.mutateAsync(id)}
-      failureText={(failure) => {
-        console.error("Revoke license error:", failure);
-        return actionErrorText(failure, "Failed to revoke license");
-      }}
+      change={(id) => revokeLicense.mutateAsync(id)}
+      consoleText="Revoke license error:"
+      failureText={(failure) => actionErrorText(failure, "Failed to revoke license")}
       text={{
         title: "Revoke License",
         description: "This action will permanently revoke the license and cannot be undone.",
@@ -239,6 +244,7 @@ export function RevokeLicenseDialog(props: LicenseDialogProps) {
         confirmLabel: "Yes, Revoke License",
         pendingLabel: "Revoking License...",
         success: "License revoked successfully",
+        fallback: "Failed to revoke license",
       }}
     />
   );

@@ -2,8 +2,9 @@
 // Shared by the table and the details dialog.
 import type { LicenseResponse } from "@/bindings";
 import { formatExpiry, isPastDate } from "@/lib/dates";
+import type { BadgeVariant } from "@/screens/kit/display";
 
-export type BadgeVariant = "default" | "secondary" | "destructive" | "outline";
+export type { BadgeVariant };
 
 export interface StatusBadge {
   label: string;

@@ -61,29 +61,36 @@ describe("create request", () => {
 });
 
 describe("update request", () => {
-  it("sends the eleven members in order; policy and owner never", () => {
-    const request = buildUpdateLicenseRequest(form({ owner: "user-1", protected: false }));
-    expect(Object.keys(request)).toEqual([
-      "name", "expiry", "max_machines", "max_cores", "max_uses", "max_processes", "max_users",
-      "protected", "suspended", "permissions", "metadata",
-    ]);
-    expect(request.protected).toBe(false);
-    expect(request.suspended).toBeNull();
+  const storedLicense = {
+    id: "l", key: null, name: "Studio", expiry: "2026-05-01T10:20:30.456+02:00", status: "active", uses: null,
+    max_machines: 0, max_cores: 8, max_uses: null, max_processes: null, max_users: null,
+    protected: false, suspended: null, permissions: ["read"], policy: "p",
+    metadata: { big: 9007199254740993, tier: "gold" },
+    account_id: null, product_id: null, group_id: null, owner_id: "user-1",
+  };
+  const stored = licenseFormDefaults(storedLicense);
+
+  it("an untouched edit sends nothing: a stored 0, inherited limits and metadata stay as stored", () => {
+    expect(buildUpdateLicenseRequest(stored, stored)).toEqual({});
   });
 
-  it("an emptied limit goes as null, which removes it", () => {
-    const stored = { ...licenseFormDefaults(), policy: "pol-1", max_machines: 5 };
-    const request = buildUpdateLicenseRequest({ ...stored, max_machines: null });
-    expect(request.max_machines).toBeNull();
+  it.each([
+    ["an emptied name", { name: "" }, { name: null }],
+    ["an emptied expiry", { expiry: undefined }, { expiry: null }],
+    ["an emptied limit", { max_cores: null }, { max_cores: null }],
+    ["a new limit", { max_machines: 3 }, { max_machines: 3 }],
+    ["protection switched on", { protected: true }, { protected: true }],
+    ["emptied permissions", { permissions: [] }, { permissions: null }],
+    ["changed permissions", { permissions: ["read", "write"] }, { permissions: ["read", "write"] }],
+    ["emptied metadata", { metadata: "  " }, { metadata: null }],
+    ["changed metadata", { metadata: '{"tier": "silver"}' }, { metadata: { tier: "silver" } }],
+    ["a new expiry", { expiry: new Date("2027-01-01T00:00:00Z") }, { expiry: "2027-01-01T00:00:00.000Z" }],
+  ])("%s sends that member alone", (_name, changes, sent) => {
+    expect(buildUpdateLicenseRequest({ ...stored, ...changes } as LicenseFormValues, stored)).toEqual(sent);
   });
 
-  it("an untouched expiry keeps its stored instant, seconds and milliseconds included", () => {
-    const stored = licenseFormDefaults({
-      id: "l", key: null, name: "n", expiry: "2026-05-01T10:20:30.456+02:00", status: "active", uses: null,
-      max_machines: null, max_cores: null, max_uses: null, max_processes: null, max_users: null,
-      protected: null, suspended: null, permissions: null, policy: "p", metadata: null,
-      account_id: null, product_id: null, group_id: null, owner_id: null,
-    });
-    expect(buildUpdateLicenseRequest(stored).expiry).toBe("2026-05-01T08:20:30.456Z");
+  it("policy, owner and suspension are never sent", () => {
+    const request = buildUpdateLicenseRequest({ ...stored, policy: "other", owner: "user-2" }, stored);
+    expect(request).toEqual({});
   });
 });

@@ -49,18 +49,28 @@ export function buildCreateLicenseRequest(values: LicenseFormValues): CreateLice
   };
 }
 
+const sameDate = (a: Date | undefined, b: Date | undefined) => (a?.getTime() ?? null) === (b?.getTime() ?? null);
+const sameList = (a: readonly string[] | undefined, b: readonly string[] | undefined) =>
+  (a ?? []).length === (b ?? []).length && (a ?? []).every((item, i) => item === (b ?? [])[i]);
+
 /**
- * All eleven members. An emptied limit goes as null, which removes it; policy
+ * Only the members the user changed, so an untouched edit changes nothing: a stored limit of 0
+ * or one the licence takes from its policy, and metadata the page cannot hold exactly (integers
+ * beyond 2^53), are never written back. An emptied member goes as null, which clears it; policy
  * and owner are fixed once the licence exists and are not sent.
  */
-export function buildUpdateLicenseRequest(values: LicenseFormValues): UpdateLicenseRequestDto {
-  return {
-    name: values.name ? values.name : null,
-    expiry: expiryText(values.expiry),
-    ...limits(values),
-    protected: values.protected,
-    suspended: null,
-    permissions: permissionList(values.permissions),
-    metadata: metadataValue(values.metadata),
-  };
+export function buildUpdateLicenseRequest(values: LicenseFormValues, initial: LicenseFormValues): UpdateLicenseRequestDto {
+  const request: UpdateLicenseRequestDto = {};
+  if ((values.name ?? "") !== (initial.name ?? "")) request.name = values.name ? values.name : null;
+  if (!sameDate(values.expiry, initial.expiry)) request.expiry = expiryText(values.expiry);
+  const changedLimits = limits(values);
+  const startLimits = limits(initial);
+  for (const key of Object.keys(changedLimits) as (keyof typeof changedLimits)[]) {
+    if (changedLimits[key] !== startLimits[key]) request[key] = changedLimits[key];
+  }
+  if (values.protected !== initial.protected) request.protected = values.protected;
+  if (!sameList(values.permissions, initial.permissions)) request.permissions = permissionList(values.permissions);
+  // The text as typed is compared: reading it would already have rounded what it cannot hold.
+  if ((values.metadata ?? "").trim() !== (initial.metadata ?? "").trim()) request.metadata = metadataValue(values.metadata);
+  return request;
 }

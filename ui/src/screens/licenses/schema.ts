@@ -1,10 +1,18 @@
-import { format } from "date-fns";
 import { z } from "zod";
 import type { LicenseResponse } from "@/bindings";
 import { parseIsoDate } from "@/lib/dates";
+import { fromLocalInputValue, toLocalInputValue } from "@/screens/kit/ExpiryField";
 
-/** A limit: whatever the field holds read as a number; null means none. */
-const limit = (message: string) => z.coerce.number<unknown>().gt(0, message).nullable();
+export { fromLocalInputValue, toLocalInputValue };
+
+/** A limit: whatever the field holds read as a number; null means none, text that is no number is refused. */
+const limit = (subject: string) =>
+  z.coerce
+    .number<unknown>({ error: `${subject} must be a number` })
+    .gt(0, `${subject} must be positive`)
+    .nullable();
+
+export const EXPIRY_UNFINISHED = "Enter both a date and a time, or clear the field for no expiry";
 
 function readsAsJson(text: string): boolean {
   try {
@@ -19,12 +27,12 @@ export const licenseFormSchema = z.object({
   name: z.string().optional(),
   policy: z.string().min(1, "Policy is required"),
   owner: z.string().optional(),
-  expiry: z.date().optional(),
-  max_machines: limit("Max machines must be positive"),
-  max_cores: limit("Max cores must be positive"),
-  max_uses: limit("Max uses must be positive"),
-  max_processes: limit("Max processes must be positive"),
-  max_users: limit("Max users must be positive"),
+  expiry: z.date({ error: EXPIRY_UNFINISHED }).optional(),
+  max_machines: limit("Max machines"),
+  max_cores: limit("Max cores"),
+  max_uses: limit("Max uses"),
+  max_processes: limit("Max processes"),
+  max_users: limit("Max users"),
   protected: z.boolean(),
   permissions: z.array(z.string()).optional(),
   metadata: z
@@ -65,20 +73,4 @@ export function parsePermissions(text: string): string[] {
 
 export function permissionsText(permissions: readonly string[] | undefined): string {
   return (permissions ?? []).join(", ");
-}
-
-const LOCAL_INPUT_PATTERN = "yyyy-MM-dd'T'HH:mm";
-
-/** The expiry as a date-and-time field shows it: local time, to the minute. */
-export function toLocalInputValue(date: Date | undefined): string {
-  return date ? format(date, LOCAL_INPUT_PATTERN) : "";
-}
-
-/** The field's local date and time (seconds 0); an empty field is no expiry. */
-export function fromLocalInputValue(text: string): Date | undefined {
-  const match = /^(\d{4,})-(\d{2})-(\d{2})T(\d{2}):(\d{2})/.exec(text);
-  if (!match) return undefined;
-  const [, year, month, day, hours, minutes] = match.map(Number);
-  const date = new Date(year, month - 1, day, hours, minutes, 0, 0);
-  return Number.isNaN(date.getTime()) ? undefined : date;
 }

@@ -4,7 +4,7 @@ import type { MachineResponse } from "@/bindings";
 import { Form, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
 import { Textarea } from "@/kit/textarea";
-import { FieldRow, OptionSelect } from "@/screens/kit";
+import { FieldRow, RecordSelect } from "@/screens/kit";
 import { useLicenseChoices } from "./licenses";
 import { convertMachineForm } from "./requests";
 import {
@@ -25,8 +25,10 @@ export interface MachineFormProps {
 }
 
 function LicenseSelect({ value, onChange }: { value: string; onChange: (id: string) => void }) {
-  const choices = useLicenseChoices();
-  return <OptionSelect value={value} onChange={onChange} options={choices} placeholder="Select a license" />;
+  const { options, loading } = useLicenseChoices();
+  return (
+    <RecordSelect value={value} onChange={onChange} options={options} loading={loading} placeholder="Select a license" />
+  );
 }
 
 type TextMember = "fingerprint" | "name" | "platform" | "hostname" | "ip";

@@ -1,6 +1,5 @@
 import { ActivityIcon, InfoIcon, Loader2Icon, RotateCcwIcon } from "lucide-react";
-import { useState, type ReactNode } from "react";
-import { toast } from "sonner";
+import type { ReactNode } from "react";
 import type { MachineResponse } from "@/bindings";
 import { Alert, AlertDescription } from "@/kit/alert";
 import { Badge } from "@/kit/badge";
@@ -50,7 +49,7 @@ const FORM_DIALOG = {
 
 export function AddMachineDialog({ isOpen, onOpenChange }: OpenProps) {
   const { createMachine } = useMachines();
-  const action = useDialogAction({ onOpenChange, fallback: "Failed to create machine" });
+  const action = useDialogAction({ open: isOpen, onOpenChange, fallback: "Failed to create machine" });
   const submit = (values: MachineSubmitValues) =>
     action.run(async () => {
       const machine = await createMachine.mutateAsync(createMachineRequest(values));
@@ -66,7 +65,7 @@ export function AddMachineDialog({ isOpen, onOpenChange }: OpenProps) {
       description={undefined}
       submitLabel="Create Machine"
       pendingLabel="Creating..."
-      isPending={createMachine.isPending}
+      isPending={action.busy}
       error={action.error}
     >
       <MachineForm mode="create" onSubmit={submit} />
@@ -76,7 +75,12 @@ export function AddMachineDialog({ isOpen, onOpenChange }: OpenProps) {
 
 export function EditMachineDialog({ isOpen, onOpenChange, machine }: MachineDialogProps) {
   const { updateMachine } = useMachines();
-  const action = useDialogAction({ onOpenChange, fallback: "Failed to update machine" });
+  const action = useDialogAction({
+    open: isOpen,
+    onOpenChange,
+    recordId: machine?.id,
+    fallback: "Failed to update machine",
+  });
   if (!machine) return null;
   const submit = (values: MachineSubmitValues) =>
     action.run(async () => {
@@ -93,7 +97,7 @@ export function EditMachineDialog({ isOpen, onOpenChange, machine }: MachineDial
       description={machineDisplayName(machine)}
       submitLabel="Update Machine"
       pendingLabel="Updating..."
-      isPending={updateMachine.isPending}
+      isPending={action.busy}
       error={action.error}
     >
       <MachineForm mode="edit" initialData={machine} onSubmit={submit} />
@@ -103,7 +107,15 @@ export function EditMachineDialog({ isOpen, onOpenChange, machine }: MachineDial
 
 export function DeactivateMachineDialog({ isOpen, onOpenChange, machine }: MachineDialogProps) {
   const { deactivateMachine } = useMachines();
-  const [running, setRunning] = useState(false);
+  // The native text is logged by the change itself; the user sees the plain outcome.
+  const action = useDialogAction({
+    open: isOpen,
+    onOpenChange,
+    recordId: machine?.id,
+    fallback: "Failed to deactivate machine",
+    failureText: (failure) => pageMessage(failure, "Failed to deactivate machine"),
+    failureShows: "toast",
+  });
   if (!machine) return null;
 
   const token = deactivationToken(machine);
@@ -114,24 +126,16 @@ export function DeactivateMachineDialog({ isOpen, onOpenChange, machine }: Machi
   if (machine.platform) details.push({ label: "Platform", value: machine.platform });
   if (machine.hostname) details.push({ label: "Hostname", value: <span className="font-mono">{machine.hostname}</span> });
 
-  const confirm = async () => {
-    setRunning(true);
-    try {
+  const confirm = () =>
+    action.run(async () => {
       await deactivateMachine.mutateAsync(machine.id);
-      toast.success("Machine deactivated successfully");
-      onOpenChange(false);
-    } catch (failure) {
-      // The native text is logged by the change itself; the user sees the plain outcome.
-      toast.error(pageMessage(failure, "Failed to deactivate machine"));
-    } finally {
-      setRunning(false);
-    }
-  };
+      return "Machine deactivated successfully";
+    });
 
   return (
     <TypedConfirmDialog
       open={isOpen}
-      onOpenChange={onOpenChange}
+      onOpenChange={action.onOpenChange}
       title="Deactivate Machine"
       description="This action will permanently deactivate the machine and remove it from the license."
       details={details}
@@ -140,7 +144,7 @@ export function DeactivateMachineDialog({ isOpen, onOpenChange, machine }: Machi
       placeholder={token}
       confirmLabel="Yes, Deactivate Machine"
       pendingLabel="Deactivating..."
-      isPending={running}
+      isPending={action.busy}
       onConfirm={confirm}
       prompt="to confirm"
     />
@@ -158,15 +162,17 @@ function MutedRow({ label, children }: { label: string; children: ReactNode }) {
 
 export function ResetHeartbeatDialog({ isOpen, onOpenChange, machine }: MachineDialogProps) {
   const { resetMachineHeartbeat } = useMachines();
-  const { error, run, onOpenChange: change } = useDialogAction({
+  const { busy, error, run, onOpenChange: change } = useDialogAction({
+    open: isOpen,
     onOpenChange,
+    recordId: machine?.id,
     fallback: "Failed to reset machine heartbeat",
   });
   if (!machine) return null;
 
   const name = machineDisplayName(machine);
   const interval = heartbeatIntervalText(machine.heartbeat_duration);
-  const pending = resetMachineHeartbeat.isPending;
+  const pending = busy;
   const reset = () =>
     run(async () => {
       await resetMachineHeartbeat.mutateAsync(machine.id);

@@ -12,7 +12,9 @@ import {
   platformIcon,
   tableHeartbeatStatus,
 } from "./display";
-import { licenseChoices } from "./licenses";
+import type { LicenseResponse } from "@/bindings";
+import { distinguishOptions } from "@/screens/kit";
+import { licenseChoice } from "./licenses";
 
 const ID = "0f3c9a21-7b4e-4d55-9a1e-2c4b6d8e0f11";
 
@@ -48,6 +50,7 @@ describe("heartbeat status", () => {
     ["DEAD", "Dead", "destructive", false],
     ["NOT_STARTED", "Not Started", "secondary", false],
     ["PENDING", "PENDING", "outline", false],
+    ["constructor", "constructor", "outline", false],
     ["", "Unknown", "outline", false],
     [null, "Unknown", "outline", false],
   ])("%s reads %s on a %s badge", (status, label, variant, green) => {
@@ -89,6 +92,9 @@ describe("platforms and cores", () => {
     ["android", Smartphone],
     ["web", Globe],
     ["Solaris", Package],
+    ["constructor", Package],
+    ["toString/x64", Package],
+    ["__proto__", Package],
     [null, Package],
   ])("%s gets its family's icon", (platform, icon) => {
     expect(platformIcon(platform)).toBe(icon);
@@ -104,14 +110,19 @@ describe("platforms and cores", () => {
 });
 
 describe("licence choices", () => {
-  it("names a licence by its name, else by the first 8 characters of its id", () => {
+  it("names a licence by its name, else by the first 8 characters of its id; two of one name by their keys", () => {
+    const licence = (id: string, name: string | null, key: string | null) => ({ id, name, key }) as LicenseResponse;
     expect(
-      licenseChoices([
-        { id: "lic-aaaa-1111-2222", name: "Acme Pro" },
-        { id: "9b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0", name: null },
-      ]),
+      distinguishOptions(
+        [
+          licence("lic-aaaa-1111-2222", "Acme Pro", "ABCDEF-123456-XYZ789-000001"),
+          licence("lic-bbbb-1111-2222", "Acme Pro", null),
+          licence("9b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0", null, "KEY"),
+        ].map(licenseChoice),
+      ),
     ).toEqual([
-      { value: "lic-aaaa-1111-2222", label: "Acme Pro" },
+      { value: "lic-aaaa-1111-2222", label: "Acme Pro", detail: "ABCDEF-123...000001" },
+      { value: "lic-bbbb-1111-2222", label: "Acme Pro", detail: "lic-bbbb" },
       { value: "9b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0", label: "License 9b1c2d3e" },
     ]);
   });

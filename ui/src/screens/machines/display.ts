@@ -1,8 +1,6 @@
 import { Apple, Globe, Laptop, Monitor, Package, Smartphone, type LucideIcon } from "lucide-react";
 import type { MachineResponse } from "@/bindings";
-import type { BadgeProps } from "@/kit/badge";
-
-type BadgeVariant = NonNullable<BadgeProps["variant"]>;
+import type { BadgeVariant } from "@/screens/kit/display";
 
 /** The first 8 characters of an id: short enough to read, long enough to tell records apart. */
 export function shortId(id: string): string {
@@ -23,17 +21,17 @@ interface HeartbeatStyle {
 
 const ALIVE_CLASSES = "bg-green-100 text-green-800 hover:bg-green-200";
 
-const HEARTBEAT_STYLES: Record<string, HeartbeatStyle> = {
-  ALIVE: { label: "Alive", variant: "default", className: ALIVE_CLASSES },
-  RESURRECTED: { label: "Resurrected", variant: "default", className: ALIVE_CLASSES },
-  DEAD: { label: "Dead", variant: "destructive", className: "text-white" },
-  NOT_STARTED: { label: "Not Started", variant: "secondary" },
-};
+const HEARTBEAT_STYLES = new Map<string, HeartbeatStyle>([
+  ["ALIVE", { label: "Alive", variant: "default", className: ALIVE_CLASSES }],
+  ["RESURRECTED", { label: "Resurrected", variant: "default", className: ALIVE_CLASSES }],
+  ["DEAD", { label: "Dead", variant: "destructive", className: "text-white" }],
+  ["NOT_STARTED", { label: "Not Started", variant: "secondary" }],
+]);
 
 /** Label, badge variant and colouring of a heartbeat status, in any letter case. */
 export function heartbeatStyle(status: string | null | undefined): HeartbeatStyle {
   if (!status) return { label: "Unknown", variant: "outline" };
-  return HEARTBEAT_STYLES[status.toUpperCase()] ?? { label: status, variant: "outline" };
+  return HEARTBEAT_STYLES.get(status.toUpperCase()) ?? { label: status, variant: "outline" };
 }
 
 export function heartbeatStatusLabel(status: string | null | undefined): string {
@@ -63,21 +61,23 @@ export function heartbeatIntervalText(duration: number | null | undefined): stri
   return duration ? `${duration} seconds` : null;
 }
 
-const PLATFORM_ICONS: Record<string, LucideIcon> = {
-  macos: Apple,
-  darwin: Apple,
-  windows: Monitor,
-  win32: Monitor,
-  linux: Laptop,
-  ios: Smartphone,
-  android: Smartphone,
-  web: Globe,
-};
+// A Map, not an object: the platform comes from end users' machines, and "constructor" or
+// "toString" must name no icon rather than an object's own function.
+const PLATFORM_ICONS = new Map<string, LucideIcon>([
+  ["macos", Apple],
+  ["darwin", Apple],
+  ["windows", Monitor],
+  ["win32", Monitor],
+  ["linux", Laptop],
+  ["ios", Smartphone],
+  ["android", Smartphone],
+  ["web", Globe],
+]);
 
 /** The icon of a platform family; "Darwin/x86_64" is the darwin family. */
 export function platformIcon(platform: string | null | undefined): LucideIcon {
   const family = (platform ?? "").toLowerCase().split("/")[0];
-  return PLATFORM_ICONS[family] ?? Package;
+  return PLATFORM_ICONS.get(family) ?? Package;
 }
 
 /** Cores as shown; a machine reporting none (or 0) shows a dash. */

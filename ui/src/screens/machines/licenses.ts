@@ -1,22 +1,17 @@
-// The licences a machine can be added under: the licence screen's plain list
-// (its first page, under that screen's filters).
+// The licences a machine can be added under: every licence of the account.
 import type { LicenseResponse } from "@/bindings";
-import { useLicenses } from "@/screens/licenses/data";
+import { useRecordChoices, type RecordOption } from "@/screens/kit";
+import { allLicensesQueryAtom, licenseDetail } from "@/screens/licenses/choices";
 import { shortId } from "./display";
-
-export interface LicenseChoice {
-  value: string;
-  label: string;
-}
 
 export function licenseChoiceLabel(license: Pick<LicenseResponse, "id" | "name">): string {
   return license.name ? license.name : `License ${shortId(license.id)}`;
 }
 
-export function licenseChoices(licenses: readonly Pick<LicenseResponse, "id" | "name">[]): LicenseChoice[] {
-  return licenses.map((license) => ({ value: license.id, label: licenseChoiceLabel(license) }));
+export function licenseChoice(license: LicenseResponse): RecordOption {
+  return { value: license.id, label: licenseChoiceLabel(license), detail: licenseDetail(license) };
 }
 
-export function useLicenseChoices(): LicenseChoice[] {
-  return licenseChoices(useLicenses().licenses);
+export function useLicenseChoices() {
+  return useRecordChoices(allLicensesQueryAtom, licenseChoice);
 }

@@ -1,14 +1,14 @@
 import { zodResolver } from "@hookform/resolvers/zod";
 import { ChevronDownIcon, ChevronUpIcon } from "lucide-react";
 import { useState } from "react";
-import { useForm, type Control, type FieldPath } from "react-hook-form";
+import { useForm, useFormState, useWatch, type Control, type FieldPath } from "react-hook-form";
 import type { PolicyResponse } from "@/bindings";
 import { Button } from "@/kit/button";
 import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
 import { Switch } from "@/kit/switch";
-import { FieldRow, MetadataField, OptionSelect } from "@/screens/kit";
-import { useProducts } from "@/screens/products/data";
+import { MetadataField, NumberField, OptionSelect, RecordSelect, useRevealInvalid, type SelectOption } from "@/screens/kit";
+import { useProductChoices } from "@/screens/products/choices";
 import {
   authenticationStrategyOptions,
   checkInIntervalOptions,
@@ -21,45 +21,45 @@ import {
   policyToFormValues,
   transferStrategyOptions,
   uniquenessStrategyOptions,
-  type Option,
   type PolicyFormMode,
   type PolicyFormValues,
 } from "./schema";
 
 export const POLICY_FORM_ID = "policy-form";
 
+/** The fields under "Advanced Settings". */
+const ADVANCED_FIELDS = [
+  "max_processes",
+  "max_cores",
+  "max_uses",
+  "max_users",
+  "machine_uniqueness_strategy",
+  "component_uniqueness_strategy",
+  "machine_matching_strategy",
+  "component_matching_strategy",
+  "overage_strategy",
+  "transfer_strategy",
+  "machine_leasing_strategy",
+  "process_leasing_strategy",
+  "expiration_basis",
+  "renewal_basis",
+  "heartbeat_basis",
+  "use_pool",
+  "max_licenses",
+  "require_heartbeat",
+  "heartbeat_duration",
+  "require_check_in",
+  "check_in_interval",
+  "check_in_interval_count",
+] as const satisfies readonly FieldPath<PolicyFormValues>[];
+
+/** The fields shown only while their switch is on. */
+const SWITCHED_FIELDS = ["max_licenses", "heartbeat_duration", "check_in_interval", "check_in_interval_count"] as const;
+
 type Values = PolicyFormValues;
 type Control_ = Control<Values>;
-type NumberName = { [K in FieldPath<Values>]: Values[K] extends number | null ? K : never }[FieldPath<Values>];
 type TextName = { [K in FieldPath<Values>]: Values[K] extends string | null ? K : never }[FieldPath<Values>];
 type FlagName = { [K in FieldPath<Values>]: Values[K] extends boolean ? K : never }[FieldPath<Values>];
-
-/** Shows the number, or nothing for none and 0; clearing stores null. */
-function NumberField(props: {
-  control: Control_;
-  name: NumberName;
-  label: string;
-  placeholder: string;
-  help?: string;
-  disabled?: boolean;
-}) {
-  return (
-    <FieldRow control={props.control} name={props.name} label={props.label} description={props.help}>
-      {(field) => (
-        <Input
-          type="number"
-          placeholder={props.placeholder}
-          disabled={props.disabled}
-          name={field.name}
-          ref={field.ref}
-          onBlur={field.onBlur}
-          value={field.value ? String(field.value) : ""}
-          onChange={(e) => field.onChange(e.target.value === "" ? null : Number(e.target.value))}
-        />
-      )}
-    </FieldRow>
-  );
-}
 
 /** Stores the text as typed: a cleared text is the empty text, not null. */
 function TextField(props: { control: Control_; name: TextName; label: string; placeholder: string; help?: string }) {
@@ -87,7 +87,7 @@ function SelectField(props: {
   name: TextName;
   label: string;
   placeholder: string;
-  options: readonly Option[];
+  options: readonly SelectOption[];
   help?: string;
   disabled?: boolean;
 }) {
@@ -141,14 +141,23 @@ export interface PolicyFormProps {
 
 export function PolicyForm({ initialData, onSubmit, mode }: PolicyFormProps) {
   const editing = mode === "edit";
-  const { products } = useProducts();
+  const products = useProductChoices();
   const [advancedOpen, setAdvancedOpen] = useState(false);
   const form = useForm<PolicyFormValues>({
     resolver: zodResolver(policyFormSchema),
     defaultValues: editing && initialData ? policyToFormValues(initialData) : createPolicyDefaults(),
   });
   const { control } = form;
-  const [usePool, requireHeartbeat, requireCheckIn] = form.watch(["use_pool", "require_heartbeat", "require_check_in"]);
+  // Only these switches redraw the whole form; a keystroke in a field redraws that field alone.
+  const [usePool, requireHeartbeat, requireCheckIn] = useWatch({
+    control: form.control,
+    name: ["use_pool", "require_heartbeat", "require_check_in"],
+  });
+  // A field a switch hides still shows while it holds a message, so a refused submit says why.
+  const { errors } = useFormState({ control: form.control, name: [...SWITCHED_FIELDS] });
+  const revealInvalid = useRevealInvalid(form, [
+    { fields: ADVANCED_FIELDS, open: () => setAdvancedOpen(true) },
+  ]);
   const poolHelp = editing ? "Pool settings cannot be changed after creation" : "Enable license key pooling";
 
   return (
@@ -157,17 +166,27 @@ export function PolicyForm({ initialData, onSubmit, mode }: PolicyFormProps) {
         id={POLICY_FORM_ID}
         className="flex flex-col gap-4"
         noValidate
-        onSubmit={form.handleSubmit(async (values) => onSubmit(values))}
+        onSubmit={form.handleSubmit(async (values) => onSubmit(values), revealInvalid)}
       >
         <TextField control={control} name="name" label="Policy Name *" placeholder="Enter policy name" />
-        <SelectField
+        <FormField
           control={control}
           name="product_id"
-          label="Product *"
-          placeholder="Select a product"
-          options={products.map((p) => ({ value: p.id, label: p.name }))}
-          disabled={editing}
-          help={editing ? "Product cannot be changed after creation" : undefined}
+          render={({ field }) => (
+            <FormItem>
+              <FormLabel>Product *</FormLabel>
+              <RecordSelect
+                value={field.value ?? ""}
+                onChange={field.onChange}
+                options={products.options}
+                loading={products.loading}
+                placeholder="Select a product"
+                disabled={editing}
+              />
+              {editing && <FormDescription>Product cannot be changed after creation</FormDescription>}
+              <FormMessage />
+            </FormItem>
+          )}
         />
         <div className="grid grid-cols-2 gap-4">
           <NumberField
@@ -175,14 +194,14 @@ export function PolicyForm({ initialData, onSubmit, mode }: PolicyFormProps) {
             name="duration"
             label="Duration (seconds)"
             placeholder="e.g., 86400"
-            help="Leave empty for unlimited"
+            description="Leave empty for unlimited"
           />
           <NumberField
             control={control}
             name="max_machines"
             label="Max Machines"
             placeholder="e.g., 5"
-            help="Leave empty for unlimited"
+            description="Leave empty for unlimited"
           />
         </div>
         <div className="grid grid-cols-2 gap-4">
@@ -318,14 +337,14 @@ export function PolicyForm({ initialData, onSubmit, mode }: PolicyFormProps) {
               </div>
               <div className="grid grid-cols-2 gap-4">
                 <SwitchRow control={control} name="use_pool" label="Use License Pool" help={poolHelp} disabled={editing} />
-                {usePool && (
+                {(usePool || !!errors.max_licenses) && (
                   <NumberField
                     control={control}
                     name="max_licenses"
                     label="Max Licenses in Pool"
                     placeholder="e.g., 100"
                     disabled={editing}
-                    help={editing ? "Pool settings cannot be changed after creation" : undefined}
+                    description={editing ? "Pool settings cannot be changed after creation" : undefined}
                   />
                 )}
               </div>
@@ -335,7 +354,7 @@ export function PolicyForm({ initialData, onSubmit, mode }: PolicyFormProps) {
                 label="Require Heartbeat"
                 help="Require licenses to send heartbeat signals"
               />
-              {requireHeartbeat && (
+              {(requireHeartbeat || !!errors.heartbeat_duration) && (
                 <NumberField
                   control={control}
                   name="heartbeat_duration"
@@ -349,7 +368,7 @@ export function PolicyForm({ initialData, onSubmit, mode }: PolicyFormProps) {
                 label="Require Check-in"
                 help="Require periodic license check-ins"
               />
-              {requireCheckIn && (
+              {(requireCheckIn || !!errors.check_in_interval || !!errors.check_in_interval_count) && (
                 <div className="grid grid-cols-2 gap-4">
                   <SelectField
                     control={control}

@@ -43,26 +43,26 @@ export function toWords(value: string): string {
     .replace(/\b[a-z]/g, (c) => c.toUpperCase());
 }
 
-const expirationLabels: Record<string, string> = {
-  EXPIRE_AT_END_OF_TERM: "End of Term",
-  EXPIRE_AT_ISSUED_TIME: "Issued Time",
-  DO_NOT_EXPIRE: "No Expiration",
-  RESTRICTACCESS: "Restrict Access",
-  RESTRICT_ACCESS: "Restrict Access",
-};
+const expirationLabels = new Map<string, string>([
+  ["EXPIRE_AT_END_OF_TERM", "End of Term"],
+  ["EXPIRE_AT_ISSUED_TIME", "Issued Time"],
+  ["DO_NOT_EXPIRE", "No Expiration"],
+  ["RESTRICTACCESS", "Restrict Access"],
+  ["RESTRICT_ACCESS", "Restrict Access"],
+]);
 
-const authenticationLabels: Record<string, string> = {
-  TOKEN: "Token",
-  LICENSE_KEY: "License Key",
-  MIXED: "Mixed",
-};
+const authenticationLabels = new Map<string, string>([
+  ["TOKEN", "Token"],
+  ["LICENSE_KEY", "License Key"],
+  ["MIXED", "Mixed"],
+]);
 
 export function expirationStrategyLabel(value: string): string {
-  return expirationLabels[value.toUpperCase()] ?? toWords(value);
+  return expirationLabels.get(value.toUpperCase()) ?? toWords(value);
 }
 
 export function authenticationStrategyLabel(value: string): string {
-  return authenticationLabels[value.toUpperCase()] ?? toWords(value);
+  return authenticationLabels.get(value.toUpperCase()) ?? toWords(value);
 }
 
 export interface PolicyAttributeBadge {

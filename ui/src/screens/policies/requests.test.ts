@@ -36,13 +36,23 @@ describe("policy requests", () => {
   });
 
   it("updates with 31 members: no product, encryption or pool; an emptied limit as null", () => {
-    const request = toUpdatePolicyRequest({ ...values, max_machines: null, duration: 86400, metadata: "  " });
+    const request = toUpdatePolicyRequest({ ...values, max_machines: null, duration: 86400, metadata: "  " }, values);
     expect(Object.keys(request)).toHaveLength(31);
     for (const fixed of ["product_id", "encrypted", "use_pool", "max_licenses"]) expect(request).not.toHaveProperty(fixed);
     expect(request).toMatchObject({ max_machines: null, duration: 86400, metadata: null });
   });
 
+  it.each([
+    ["untouched metadata is not sent", values.metadata, undefined, false],
+    ["emptied metadata is cleared", "", null, true],
+    ["changed metadata is sent", '{"tier": "silver"}', { tier: "silver" }, true],
+  ])("%s", (_name, metadata, sent, present) => {
+    const request = toUpdatePolicyRequest({ ...values, metadata }, values);
+    expect("metadata" in request).toBe(present);
+    expect(request.metadata).toEqual(sent);
+  });
+
   it("sends nothing for a strategy left without a choice", () => {
-    expect(toUpdatePolicyRequest({ ...values, expiration_strategy: "" }).expiration_strategy).toBeNull();
+    expect(toUpdatePolicyRequest({ ...values, expiration_strategy: "" }, values).expiration_strategy).toBeNull();
   });
 });

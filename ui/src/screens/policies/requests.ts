@@ -62,8 +62,13 @@ export function toCreatePolicyRequest(values: PolicyFormValues): CreatePolicyReq
 
 /**
  * Product, encryption and pool are fixed at creation and not sent. An emptied number goes as
- * null, which removes the limit ("Leave empty for unlimited").
+ * null, which removes the limit ("Leave empty for unlimited"). Metadata goes only when the user
+ * changed its text: emptied as null, which clears it, and untouched not at all, so what the page
+ * cannot hold exactly (integers beyond 2^53) is never written back rounded.
  */
-export function toUpdatePolicyRequest(values: PolicyFormValues): UpdatePolicyRequestDto {
-  return sharedMembers(values);
+export function toUpdatePolicyRequest(values: PolicyFormValues, initial: Pick<PolicyFormValues, "metadata">): UpdatePolicyRequestDto {
+  const { metadata, ...members } = sharedMembers(values);
+  const request: UpdatePolicyRequestDto = members;
+  if ((values.metadata ?? "").trim() !== (initial.metadata ?? "").trim()) request.metadata = metadata;
+  return request;
 }

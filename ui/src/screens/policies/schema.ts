@@ -1,27 +1,23 @@
 // The policy form: its values, validation, select options and starting values.
 import { z } from "zod";
 import type { PolicyResponse } from "@/bindings";
+import type { SelectOption } from "@/screens/kit/OptionSelect";
 
-export interface Option {
-  value: string;
-  label: string;
-}
-
-export const expirationStrategyOptions: Option[] = [
+export const expirationStrategyOptions: SelectOption[] = [
   { value: "RESTRICT_ACCESS", label: "Restrict Access" },
   { value: "REVOKE_ACCESS", label: "Revoke Access" },
   { value: "MAINTAIN_ACCESS", label: "Maintain Access" },
   { value: "ALLOW_ACCESS", label: "Allow Access" },
 ];
 
-export const authenticationStrategyOptions: Option[] = [
+export const authenticationStrategyOptions: SelectOption[] = [
   { value: "TOKEN", label: "Token" },
   { value: "LICENSE", label: "License" },
   { value: "MIXED", label: "Mixed" },
   { value: "NONE", label: "None" },
 ];
 
-export const uniquenessStrategyOptions: Option[] = [
+export const uniquenessStrategyOptions: SelectOption[] = [
   { value: "UNIQUE_PER_ACCOUNT", label: "Per Account" },
   { value: "UNIQUE_PER_PRODUCT", label: "Per Product" },
   { value: "UNIQUE_PER_POLICY", label: "Per Policy" },
@@ -29,7 +25,7 @@ export const uniquenessStrategyOptions: Option[] = [
   { value: "UNIQUE_PER_MACHINE", label: "Per Machine" },
 ];
 
-export const matchingStrategyOptions: Option[] = [
+export const matchingStrategyOptions: SelectOption[] = [
   { value: "MATCH_ANY", label: "Match Any" },
   { value: "MATCH_TWO", label: "Match Two" },
   { value: "MATCH_MOST", label: "Match Most" },
@@ -37,7 +33,7 @@ export const matchingStrategyOptions: Option[] = [
 ];
 
 // The service's own spellings of the overage factors, which the native side passes on as they are.
-export const overageStrategyOptions: Option[] = [
+export const overageStrategyOptions: SelectOption[] = [
   { value: "NO_OVERAGE", label: "No Overage" },
   { value: "ALWAYS_ALLOW_OVERAGE", label: "Always Allow" },
   { value: "ALLOW_1_25X_OVERAGE", label: "Allow 1.25x" },
@@ -45,20 +41,20 @@ export const overageStrategyOptions: Option[] = [
   { value: "ALLOW_2X_OVERAGE", label: "Allow 2x" },
 ];
 
-export const transferStrategyOptions: Option[] = [
+export const transferStrategyOptions: SelectOption[] = [
   { value: "KEEP_POLICY", label: "Keep Policy" },
   { value: "RESET_POLICY", label: "Reset Policy" },
   { value: "KEEP_EXPIRY", label: "Keep Expiry" },
   { value: "RESET_EXPIRY", label: "Reset Expiry" },
 ];
 
-export const leasingStrategyOptions: Option[] = [
+export const leasingStrategyOptions: SelectOption[] = [
   { value: "PER_MACHINE", label: "Per Machine" },
   { value: "PER_LICENSE", label: "Per License" },
   { value: "PER_USER", label: "Per User" },
 ];
 
-export const checkInIntervalOptions: Option[] = [
+export const checkInIntervalOptions: SelectOption[] = [
   { value: "day", label: "Daily" },
   { value: "week", label: "Weekly" },
   { value: "month", label: "Monthly" },
@@ -66,10 +62,13 @@ export const checkInIntervalOptions: Option[] = [
 
 const INT32_MAX = 2_147_483_647;
 
-/** A limit read as a 32-bit whole number by the native side: positive, whole, in range; null passes. */
+/**
+ * A limit read as a 32-bit whole number by the native side: positive, whole, in range; null
+ * passes. A field whose text is no number holds NaN, refused as "must be a number".
+ */
 function limit(subject: string) {
   return z
-    .number()
+    .number({ error: `${subject} must be a number` })
     .refine((n) => n > 0, `${subject} must be positive`)
     .refine((n) => n <= 0 || Number.isInteger(n), `${subject} must be a whole number`)
     .refine((n) => n <= 0 || !Number.isInteger(n) || n <= INT32_MAX, `${subject} must be at most ${INT32_MAX}`)
@@ -188,7 +187,7 @@ const squash = (text: string) => text.replace(/_/g, "").toLowerCase();
  * ("RestrictAccess", "Allow125xOverage"); the form sends the constants ("RESTRICT_ACCESS",
  * "ALLOW_1_25X_OVERAGE"). A value matching no option gives null, so nothing is sent back for it.
  */
-export function strategyOptionValue(value: string | null | undefined, options: readonly Option[]): string | null {
+export function strategyOptionValue(value: string | null | undefined, options: readonly SelectOption[]): string | null {
   if (!value) return null;
   const squashed = squash(value);
   return options.find((o) => o.value === value || squash(o.value) === squashed)?.value ?? null;

@@ -4,6 +4,7 @@ import type { ProductResponse } from "@/bindings";
 import { Badge } from "@/kit/badge";
 import { Button } from "@/kit/button";
 import {
+  confirmationName,
   CopyableField,
   CopyableValue,
   DetailField,
@@ -44,7 +45,8 @@ export function AddProductButton() {
 export function CreateProductDialog({ isOpen, onOpenChange }: DialogProps) {
   const { createProduct } = useProducts();
   const { supportsProductCode } = useProductCodeSupport();
-  const { error, run, onOpenChange: close } = useDialogAction({
+  const { busy, error, run, onOpenChange: close } = useDialogAction({
+    open: isOpen,
     onOpenChange,
     fallback: "Failed to create product",
     consoleText: "Failed to create product:",
@@ -65,11 +67,11 @@ export function CreateProductDialog({ isOpen, onOpenChange }: DialogProps) {
       formId={PRODUCT_FORM_ID}
       submitLabel="Create Product"
       pendingLabel="Creating..."
-      isPending={createProduct.isPending}
+      isPending={busy}
       error={error}
       className={formDialogWidth}
     >
-      <ProductForm onSubmit={submit} disabled={createProduct.isPending} hideCodeField={!supportsProductCode} />
+      <ProductForm onSubmit={submit} disabled={busy} hideCodeField={!supportsProductCode} />
     </FormDialog>
   );
 }
@@ -81,8 +83,10 @@ export function EditProductDialog({
   supportsProductCode,
 }: DialogProps & { product: ProductResponse | null; supportsProductCode: boolean }) {
   const { updateProduct } = useProducts();
-  const { error, run, onOpenChange: close } = useDialogAction({
+  const { busy, error, run, onOpenChange: close } = useDialogAction({
+    open: isOpen,
     onOpenChange,
+    recordId: product?.id,
     fallback: "Failed to update product",
     consoleText: "Failed to update product:",
   });
@@ -92,7 +96,7 @@ export function EditProductDialog({
     run(async () => {
       const updated = await updateProduct.mutateAsync({
         id: product.id,
-        updates: toUpdateProductRequest(values, product),
+        updates: toUpdateProductRequest(values, productToFormValues(product), product),
       });
       return `Product "${updated.name}" updated successfully!`;
     });
@@ -106,14 +110,14 @@ export function EditProductDialog({
       formId={PRODUCT_FORM_ID}
       submitLabel="Update Product"
       pendingLabel="Updating..."
-      isPending={updateProduct.isPending}
+      isPending={busy}
       error={error}
       className={formDialogWidth}
     >
       <ProductForm
         onSubmit={submit}
         initialData={productToFormValues(product)}
-        disabled={updateProduct.isPending}
+        disabled={busy}
         hideCodeGeneration={!supportsProductCode}
       />
     </FormDialog>
@@ -122,22 +126,28 @@ export function EditProductDialog({
 
 export function DeleteProductDialog({ isOpen, onOpenChange, product }: DialogProps & { product: ProductResponse | null }) {
   const { deleteProduct } = useProducts();
+  const { busy, run, onOpenChange: close } = useDialogAction({
+    open: isOpen,
+    onOpenChange,
+    recordId: product?.id,
+    fallback: "Failed to delete product. Please try again.",
+    consoleText: "Failed to delete product:",
+    failureText: () => "Failed to delete product. Please try again.",
+    failureShows: (text) => window.alert(text),
+  });
   if (!product) return null;
 
-  const confirm = async () => {
-    try {
+  // No toast on success: the row leaving the list says it.
+  const confirm = () =>
+    run(async () => {
       await deleteProduct.mutateAsync(product.id);
-      onOpenChange(false);
-    } catch (failure) {
-      console.error("Failed to delete product:", failure);
-      window.alert("Failed to delete product. Please try again.");
-    }
-  };
+      return null;
+    });
 
   return (
     <TypedConfirmDialog
       open={isOpen}
-      onOpenChange={onOpenChange}
+      onOpenChange={close}
       title="Delete Product"
       description="This action will permanently delete the product and cannot be undone."
       details={[
@@ -146,11 +156,11 @@ export function DeleteProductDialog({ isOpen, onOpenChange, product }: DialogPro
         { label: "Product ID", value: product.id, mono: true },
       ]}
       warning="All associated licenses, policies, and data will also be permanently deleted."
-      name={product.name}
+      name={confirmationName(product.name, product.id)}
       placeholder="Enter product name"
       confirmLabel="Yes, Delete Product"
       pendingLabel="Deleting Product..."
-      isPending={deleteProduct.isPending}
+      isPending={busy}
       onConfirm={confirm}
     />
   );

@@ -40,6 +40,9 @@ describe("product display rules", () => {
     ["android", SmartphoneIcon],
     ["WEB", GlobeIcon],
     ["darwin", PackageIcon],
+    ["constructor", PackageIcon],
+    ["toString", PackageIcon],
+    ["hasOwnProperty", PackageIcon],
   ])("platform %s has its icon", (platform, icon) => {
     expect(productPlatformIcon(platform)).toBe(icon);
   });

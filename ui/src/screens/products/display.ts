@@ -9,7 +9,9 @@ import {
   type LucideIcon,
 } from "lucide-react";
 
-export type BadgeVariant = "default" | "secondary" | "destructive" | "outline";
+import type { BadgeVariant } from "@/screens/kit/display";
+
+export type { BadgeVariant };
 
 /** "licensed" -> "Licensed"; a missing or empty text -> "—". */
 export function capitalizeFirst(text: string | null | undefined): string {
@@ -49,15 +51,16 @@ export function visiblePlatforms(platforms: readonly string[] | null | undefined
   };
 }
 
-const platformIcons: Record<string, LucideIcon> = {
-  macos: AppleIcon,
-  windows: MonitorIcon,
-  linux: LaptopIcon,
-  ios: SmartphoneIcon,
-  android: SmartphoneIcon,
-  web: GlobeIcon,
-};
+// A Map, not an object: a platform text such as "constructor" names no icon.
+const platformIcons = new Map<string, LucideIcon>([
+  ["macos", AppleIcon],
+  ["windows", MonitorIcon],
+  ["linux", LaptopIcon],
+  ["ios", SmartphoneIcon],
+  ["android", SmartphoneIcon],
+  ["web", GlobeIcon],
+]);
 
 export function productPlatformIcon(platform: string): LucideIcon {
-  return platformIcons[platform.toLowerCase()] ?? PackageIcon;
+  return platformIcons.get(platform.toLowerCase()) ?? PackageIcon;
 }

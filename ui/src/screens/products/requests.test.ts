@@ -37,16 +37,27 @@ describe("product requests", () => {
     const product = { id: "p1", permissions } as ProductResponse;
     const request = toUpdateProductRequest(
       { ...values, url: "https://example.com", metadata: { a: 1 } },
+      { code: "", url: "" },
       product,
     );
     expect(request).toEqual({
       name: "My App",
-      code: null,
       distribution_strategy: "open",
       platforms: ["linux", "web"],
       url: "https://example.com",
       permissions: sent,
       metadata: { a: 1 },
     });
+  });
+
+  it.each([
+    ["untouched code and URL are not sent", { code: "app", url: "https://a.example" }, {}],
+    ["an emptied code and URL are cleared", { code: "", url: "" }, { code: null, url: null }],
+    ["changed ones are sent", { code: "app-2", url: "https://b.example" }, { code: "app-2", url: "https://b.example" }],
+  ])("an update: %s", (_name, typed, sent) => {
+    const product = { id: "p1", permissions: null } as ProductResponse;
+    const request = toUpdateProductRequest({ ...values, ...typed }, { code: "app", url: "https://a.example" }, product);
+    expect({ code: request.code, url: request.url }).toEqual({ code: undefined, url: undefined, ...sent });
+    expect(Object.keys(request).filter((key) => key === "code" || key === "url")).toEqual(Object.keys(sent));
   });
 });

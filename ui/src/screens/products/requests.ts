@@ -1,6 +1,6 @@
 // Product form values -> the native requests.
 import type { CreateProductRequestDto, JsonValue, ProductResponse, UpdateProductRequestDto } from "@/bindings";
-import { generateProductCode, type ProductFormResult } from "./schema";
+import { generateProductCode, type ProductFormResult, type ProductFormValues } from "./schema";
 
 type Metadata = { [key in string]: JsonValue } | null;
 
@@ -25,15 +25,23 @@ export function toCreateProductRequest(
   };
 }
 
-/** The form shows no permissions: the product's own go back unchanged. */
-export function toUpdateProductRequest(values: ProductFormResult, product: ProductResponse): UpdateProductRequestDto {
-  return {
+/**
+ * The form shows no permissions: the product's own go back unchanged. The code and the URL go
+ * only when the user changed them, an emptied one as null, which clears it.
+ */
+export function toUpdateProductRequest(
+  values: ProductFormResult,
+  initial: Pick<ProductFormValues, "code" | "url">,
+  product: ProductResponse,
+): UpdateProductRequestDto {
+  const request: UpdateProductRequestDto = {
     name: values.name,
-    code: values.code || null,
     distribution_strategy: values.distribution_strategy,
     platforms: values.platforms,
-    url: values.url || null,
     permissions: product.permissions,
     metadata: values.metadata as Metadata,
   };
+  if ((values.code ?? "") !== (initial.code ?? "")) request.code = values.code || null;
+  if ((values.url ?? "") !== (initial.url ?? "")) request.url = values.url || null;
+  return request;
 }

@@ -51,6 +51,7 @@ export function AddUserButton() {
 export function CreateUserDialog({ isOpen, onOpenChange }: OpenProps) {
   const { createUser } = useUsers();
   const action = useDialogAction({
+    open: isOpen,
     onOpenChange,
     consoleText: "Failed to create user:",
     fallback: "Failed to create user",
@@ -70,7 +71,7 @@ export function CreateUserDialog({ isOpen, onOpenChange }: OpenProps) {
       formId={USER_FORM_ID}
       submitLabel="Create User"
       pendingLabel="Creating..."
-      isPending={createUser.isPending}
+      isPending={action.busy}
       error={action.error}
     >
       <UserForm mode="create" onSubmit={submit} />
@@ -81,7 +82,9 @@ export function CreateUserDialog({ isOpen, onOpenChange }: OpenProps) {
 export function EditUserDialog({ isOpen, onOpenChange, user }: UserDialogProps) {
   const { updateUser } = useUsers();
   const action = useDialogAction({
+    open: isOpen,
     onOpenChange,
+    recordId: user?.id,
     consoleText: "Failed to update user:",
     fallback: "Failed to update user",
   });
@@ -101,7 +104,7 @@ export function EditUserDialog({ isOpen, onOpenChange, user }: UserDialogProps) 
       formId={USER_FORM_ID}
       submitLabel="Update User"
       pendingLabel="Updating..."
-      isPending={updateUser.isPending}
+      isPending={action.busy}
       error={action.error}
     >
       <UserForm mode="edit" initialData={user} onSubmit={submit} />
@@ -162,7 +165,13 @@ const CONFIRMATIONS: Record<"delete" | "ban" | "unban", ConfirmationText> = {
 function UserConfirmDialog({ isOpen, onOpenChange, user, kind }: UserDialogProps & { kind: keyof typeof CONFIRMATIONS }) {
   const text = CONFIRMATIONS[kind];
   const mutation = useUsers()[text.mutation];
-  const action = useDialogAction({ onOpenChange, consoleText: text.consoleText, fallback: text.fallback });
+  const action = useDialogAction({
+    open: isOpen,
+    onOpenChange,
+    recordId: user?.id,
+    consoleText: text.consoleText,
+    fallback: text.fallback,
+  });
   if (!user) return null;
   const confirm = () =>
     action.run(async () => {
@@ -179,7 +188,7 @@ function UserConfirmDialog({ isOpen, onOpenChange, user, kind }: UserDialogProps
       confirmLabel={text.action}
       pendingLabel={text.running}
       destructive={text.destructive}
-      isPending={mutation.isPending}
+      isPending={action.busy}
       onConfirm={confirm}
     >
       <ErrorAlert error={action.error} />

@@ -34,6 +34,7 @@ describe("status and role badges", () => {
     ["BANNED", "Banned", "destructive"],
     ["PENDING REVIEW", "Pending Review", "outline"],
     ["", "", "outline"],
+    ["toString", "Tostring", "outline"],
   ])("status %j reads %j on a %s badge", (status, label, variant) => {
     expect(userStatusBadge(status)).toEqual({ label, variant });
   });
@@ -46,6 +47,7 @@ describe("status and role badges", () => {
     ["read-only", "Read-only", "bg-gray-100 text-gray-800 hover:bg-gray-200"],
     ["USER", "USER", "bg-indigo-100 text-indigo-800 hover:bg-indigo-200"],
     ["license", "License", "bg-gray-100 text-gray-800 hover:bg-gray-200"],
+    ["constructor", "Constructor", "bg-gray-100 text-gray-800 hover:bg-gray-200"],
   ])("role %s reads %s on %s", (role, label, className) => {
     expect(userRoleBadge(role)).toEqual({ label, className });
   });

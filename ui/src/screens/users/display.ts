@@ -1,7 +1,5 @@
 import type { UserResponse } from "@/bindings";
-import type { BadgeProps } from "@/kit/badge";
-
-type BadgeVariant = NonNullable<BadgeProps["variant"]>;
+import type { BadgeVariant } from "@/screens/kit/display";
 type Named = Pick<UserResponse, "full_name" | "first_name" | "last_name">;
 
 /** The table and the change dialogs name a nameless user so; the details dialog says more. */
@@ -24,34 +22,34 @@ export function capitalizeWords(text: string): string {
   return text.replace(/(^|\s)(\S)/g, (_match, space: string, letter: string) => space + letter.toUpperCase());
 }
 
-const STATUS_BADGES: Record<string, { label: string; variant: BadgeVariant }> = {
-  active: { label: "Active", variant: "default" },
-  inactive: { label: "Inactive", variant: "secondary" },
-  banned: { label: "Banned", variant: "destructive" },
-};
+const STATUS_BADGES = new Map<string, { label: string; variant: BadgeVariant }>([
+  ["active", { label: "Active", variant: "default" }],
+  ["inactive", { label: "Inactive", variant: "secondary" }],
+  ["banned", { label: "Banned", variant: "destructive" }],
+]);
 
 /** Label and variant of a status in any case; the label as shown ("BANNED" shows as Banned). */
 export function userStatusBadge(status: string | null | undefined): { label: string; variant: BadgeVariant } {
   const text = status ?? "";
-  const badge = STATUS_BADGES[text.toLowerCase()] ?? { label: text, variant: "outline" as const };
+  const badge = STATUS_BADGES.get(text.toLowerCase()) ?? { label: text, variant: "outline" as const };
   return { ...badge, label: capitalizeWords(badge.label.toLowerCase()) };
 }
 
 const GREY = "bg-gray-100 text-gray-800 hover:bg-gray-200";
 
-const ROLE_CLASSES: Record<string, string> = {
-  admin: "bg-red-100 text-red-800 hover:bg-red-200",
-  developer: "bg-blue-100 text-blue-800 hover:bg-blue-200",
-  "sales-agent": "bg-pink-100 text-pink-800 hover:bg-pink-200",
-  "support-agent": "bg-cyan-100 text-cyan-800 hover:bg-cyan-200",
-  "read-only": GREY,
-  user: "bg-indigo-100 text-indigo-800 hover:bg-indigo-200",
-};
+const ROLE_CLASSES = new Map<string, string>([
+  ["admin", "bg-red-100 text-red-800 hover:bg-red-200"],
+  ["developer", "bg-blue-100 text-blue-800 hover:bg-blue-200"],
+  ["sales-agent", "bg-pink-100 text-pink-800 hover:bg-pink-200"],
+  ["support-agent", "bg-cyan-100 text-cyan-800 hover:bg-cyan-200"],
+  ["read-only", GREY],
+  ["user", "bg-indigo-100 text-indigo-800 hover:bg-indigo-200"],
+]);
 
 /** The role as received with capitalised words, on its own colour (grey for any other role). */
 export function userRoleBadge(role: string | null | undefined): { label: string; className: string } {
   const text = role ?? "";
-  return { label: capitalizeWords(text), className: ROLE_CLASSES[text.toLowerCase()] ?? GREY };
+  return { label: capitalizeWords(text), className: ROLE_CLASSES.get(text.toLowerCase()) ?? GREY };
 }
 
 /** "3 permissions", also "1 permissions"; "No permissions" for none. */

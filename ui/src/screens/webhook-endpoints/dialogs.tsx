@@ -1,12 +1,11 @@
 import { ExternalLinkIcon } from "lucide-react";
-import { useState } from "react";
-import { toast } from "sonner";
 import type { WebhookEndpointResponse } from "@/bindings";
 import { Badge } from "@/kit/badge";
 import { Button } from "@/kit/button";
 import { formatRelativeTime } from "@/lib/dates";
 import { openExternal } from "@/shell/host";
 import {
+  consoleFailure,
   CopyableField,
   CopyButton,
   DetailField,
@@ -16,7 +15,7 @@ import {
   pageMessage,
   TypedConfirmDialog,
   useDialogAction,
-} from "../kit";
+} from "@/screens/kit";
 import { useWebhookEndpointMutations } from "./data";
 import {
   endpointConfirmationHost,
@@ -40,7 +39,8 @@ interface EndpointDialogProps extends DialogProps {
 
 export function CreateWebhookEndpointDialog({ isOpen, onOpenChange }: DialogProps) {
   const { createWebhookEndpoint } = useWebhookEndpointMutations();
-  const { error, run, onOpenChange: handleOpenChange } = useDialogAction({
+  const { busy, error, run, onOpenChange: handleOpenChange } = useDialogAction({
+    open: isOpen,
     onOpenChange,
     fallback: "Failed to create webhook endpoint",
     consoleText: "Failed to create webhook endpoint:",
@@ -61,7 +61,7 @@ export function CreateWebhookEndpointDialog({ isOpen, onOpenChange }: DialogProp
       formId={WEBHOOK_ENDPOINT_FORM_ID}
       submitLabel="Create Webhook Endpoint"
       pendingLabel="Creating..."
-      isPending={createWebhookEndpoint.isPending}
+      isPending={busy}
       error={error}
       className="max-w-2xl"
     >
@@ -72,8 +72,10 @@ export function CreateWebhookEndpointDialog({ isOpen, onOpenChange }: DialogProp
 
 export function EditWebhookEndpointDialog({ isOpen, onOpenChange, endpoint }: EndpointDialogProps) {
   const { updateWebhookEndpoint } = useWebhookEndpointMutations();
-  const { error, run, onOpenChange: handleOpenChange } = useDialogAction({
+  const { busy, error, run, onOpenChange: handleOpenChange } = useDialogAction({
+    open: isOpen,
     onOpenChange,
+    recordId: endpoint?.id,
     fallback: "Failed to update webhook endpoint",
     consoleText: "Failed to update webhook endpoint:",
   });
@@ -95,7 +97,7 @@ export function EditWebhookEndpointDialog({ isOpen, onOpenChange, endpoint }: En
       formId={WEBHOOK_ENDPOINT_FORM_ID}
       submitLabel="Update Webhook Endpoint"
       pendingLabel="Updating..."
-      isPending={updateWebhookEndpoint.isPending}
+      isPending={busy}
       error={error}
       className="max-w-2xl"
     >
@@ -106,27 +108,26 @@ export function EditWebhookEndpointDialog({ isOpen, onOpenChange, endpoint }: En
 
 export function DeleteWebhookEndpointDialog({ isOpen, onOpenChange, endpoint }: EndpointDialogProps) {
   const { deleteWebhookEndpoint } = useWebhookEndpointMutations();
-  // The dialog's own flag: set when its request starts, cleared when it ends either way.
-  const [isDeleting, setIsDeleting] = useState(false);
+  const action = useDialogAction({
+    open: isOpen,
+    onOpenChange,
+    recordId: endpoint?.id,
+    fallback: "Failed to delete webhook endpoint",
+    failureText: (failure) => pageMessage(failure, "Failed to delete webhook endpoint"),
+    failureShows: "toast",
+  });
   if (!endpoint) return null;
 
-  const confirm = async () => {
-    setIsDeleting(true);
-    try {
+  const confirm = () =>
+    action.run(async () => {
       await deleteWebhookEndpoint.mutateAsync(endpoint.id);
-      toast.success("Webhook endpoint deleted successfully");
-      onOpenChange(false);
-    } catch (failure) {
-      toast.error(pageMessage(failure, "Failed to delete webhook endpoint"));
-    } finally {
-      setIsDeleting(false);
-    }
-  };
+      return "Webhook endpoint deleted successfully";
+    });
 
   return (
     <TypedConfirmDialog
       open={isOpen}
-      onOpenChange={onOpenChange}
+      onOpenChange={action.onOpenChange}
       title="Delete Webhook Endpoint"
       description="This action will permanently delete the webhook endpoint and cannot be undone."
       details={[
@@ -139,7 +140,7 @@ export function DeleteWebhookEndpointDialog({ isOpen, onOpenChange, endpoint }: 
       placeholder="Enter URL hostname"
       confirmLabel="Yes, Delete Webhook Endpoint"
       pendingLabel="Deleting Webhook Endpoint..."
-      isPending={isDeleting}
+      isPending={action.busy}
       onConfirm={confirm}
     />
   );
@@ -164,7 +165,7 @@ function OpenUrlButton({ url }: { url: string }) {
       aria-label="Open URL"
       disabled={href === null}
       onClick={() => {
-        if (href) openExternal(href).catch((failure: unknown) => console.error("Failed to open URL:", failure));
+        if (href) openExternal(href).catch((failure: unknown) => consoleFailure("Failed to open URL:", failure));
       }}
     >
       <ExternalLinkIcon className="size-4" />

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { isWebAddress, matchesConfirmation } from "../kit";
+import { isWebAddress, matchesConfirmation } from "@/screens/kit";
 import {
   endpointConfirmationHost,
   localDate,

@@ -1,13 +1,12 @@
 // Display rules of the webhook endpoints screen: option tables and their labels, the
 // subscription badges, cut URLs and the host the user types to confirm a deletion.
+import { localDate, localDateTime } from "@/lib/dates";
+import { truncate } from "@/screens/kit/display";
+import type { SelectOption } from "@/screens/kit/OptionSelect";
 
-export interface Option {
-  value: string;
-  label: string;
-}
 
 /** The 25 event types an endpoint can subscribe to, in the order the form lists them. */
-export const webhookEventTypeOptions: readonly Option[] = [
+export const webhookEventTypeOptions: readonly SelectOption[] = [
   { value: "*", label: "All Events" },
   { value: "account.billing.updated", label: "Account Billing Updated" },
   { value: "account.plan.updated", label: "Account Plan Updated" },
@@ -35,7 +34,7 @@ export const webhookEventTypeOptions: readonly Option[] = [
   { value: "user.unbanned", label: "User Unbanned" },
 ];
 
-export const signatureAlgorithmOptions: readonly Option[] = [
+export const signatureAlgorithmOptions: readonly SelectOption[] = [
   { value: "ed25519", label: "ED25519" },
   { value: "rsa-pss-sha256", label: "RSA-PSS-SHA256" },
   { value: "rsa-sha256", label: "RSA-SHA256" },
@@ -65,10 +64,7 @@ export function moreBadgeText(more: number): string {
   return `+${more} more`;
 }
 
-/** A text cut to `length` characters with "..." when it is longer. */
-export function truncate(text: string, length: number): string {
-  return text.length > length ? `${text.slice(0, length)}...` : text;
-}
+export { localDate, localDateTime, truncate };
 
 export const URL_CELL_LENGTH = 50;
 const UNPARSED_HOST_LENGTH = 30;
@@ -93,17 +89,3 @@ export function subscriptionCountText(count: number): string {
   return `${count} event${count === 1 ? "" : "s"}`;
 }
 
-function asDate(value: string): Date | null {
-  const date = new Date(value);
-  return Number.isNaN(date.getTime()) ? null : date;
-}
-
-/** A date alone in the web view's local short form; the text itself when it is no date. */
-export function localDate(value: string): string {
-  return asDate(value)?.toLocaleDateString() ?? value;
-}
-
-/** A localized medium date with its time ("Jan 5, 2025, 3:07 PM"; with seconds for "medium"). */
-export function localDateTime(value: string, timeStyle: "short" | "medium" = "short"): string {
-  return asDate(value)?.toLocaleString(undefined, { dateStyle: "medium", timeStyle }) ?? value;
-}

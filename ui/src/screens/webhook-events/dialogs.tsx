@@ -1,7 +1,7 @@
 import { AlertTriangleIcon } from "lucide-react";
 import type { WebhookEventResponse } from "@/bindings";
-import { ConfirmDialog, CopyableField, DetailField, DetailsDialog, JsonTree } from "../kit";
-import { localDateTime } from "../webhook-endpoints/display";
+import { localDateTime } from "@/lib/dates";
+import { ConfirmDialog, CopyableField, DetailField, DetailsDialog, JsonTree, useDialogAction } from "@/screens/kit";
 import { ResponseCodeBadge, StatusBadge } from "./columns";
 import { useWebhookEventActions } from "./data";
 import { payloadView, responseBodyView, type ContentView } from "./display";
@@ -72,12 +72,19 @@ export function WebhookEventDetailsDialog({ isOpen, onOpenChange, webhookEvent }
 }
 
 export function DeleteWebhookEventDialog({ isOpen, onOpenChange, webhookEvent }: EventDialogProps) {
-  const { deleteWebhookEvent, isDeleting } = useWebhookEventActions();
+  const { deleteWebhookEvent } = useWebhookEventActions();
+  const action = useDialogAction({
+    open: isOpen,
+    onOpenChange,
+    recordId: webhookEvent?.id,
+    fallback: "Failed to delete webhook event",
+    failureShows: "toast",
+  });
   if (!webhookEvent) return null;
   return (
     <ConfirmDialog
       open={isOpen}
-      onOpenChange={onOpenChange}
+      onOpenChange={action.onOpenChange}
       title={
         <span className="flex items-center gap-2">
           <AlertTriangleIcon className="text-destructive size-5" />
@@ -97,13 +104,16 @@ export function DeleteWebhookEventDialog({ isOpen, onOpenChange, webhookEvent }:
       confirmLabel="Delete Event"
       pendingLabel="Deleting..."
       destructive
-      isPending={isDeleting}
-      onConfirm={() => {
+      isPending={action.busy}
+      onConfirm={() =>
         // Like every alert-dialog action, confirming closes at once; the toast tells the outcome.
-        const { id } = webhookEvent;
-        onOpenChange(false);
-        void deleteWebhookEvent(id);
-      }}
+        void action.run(async () => {
+          const { id } = webhookEvent;
+          onOpenChange(false);
+          await deleteWebhookEvent(id);
+          return null;
+        })
+      }
     />
   );
 }

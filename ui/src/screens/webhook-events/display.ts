@@ -2,9 +2,9 @@
 // and how a payload or a response body is shown. Texts from the service are only ever shown
 // as text or as a JSON tree, never interpreted as markup.
 import type { JsonValue } from "@/bindings";
-import { truncate } from "../webhook-endpoints/display";
+import { truncate, type BadgeVariant } from "@/screens/kit/display";
 
-export type BadgeVariant = "default" | "secondary" | "destructive" | "outline";
+export type { BadgeVariant };
 
 const statuses: Record<string, { label: string; variant: BadgeVariant }> = {
   delivered: { label: "Delivered", variant: "default" },

@@ -1,23 +1,11 @@
 import { ChevronDownIcon, ChevronUpIcon } from "lucide-react";
 import { useState, type ReactNode } from "react";
-import { toast } from "sonner";
 import type { PolicyResponse } from "@/bindings";
 import { Badge } from "@/kit/badge";
 import { Button } from "@/kit/button";
 import { cn } from "@/kit/cn";
-import {
-  carriedMessage,
-  CopyableField,
-  DetailField,
-  DetailsDialog,
-  FormDialog,
-  formatDateTime,
-  MetadataDetail,
-  pageMessage,
-  TypedConfirmDialog,
-} from "@/screens/kit";
+import { CopyableField, DetailField, DetailsDialog, formatDateTime, MetadataDetail } from "@/screens/kit";
 import { useProducts } from "@/screens/products/data";
-import { usePolicies } from "./data";
 import {
   authenticationStrategyLabel,
   capitalizeWords,
@@ -26,136 +14,8 @@ import {
   formatPolicyDuration,
   policyAttributeBadges,
   productName,
-} from "./display";
-import { POLICY_FORM_ID, PolicyForm } from "./Form";
-import { toCreatePolicyRequest, toUpdatePolicyRequest } from "./requests";
-import type { PolicyFormValues } from "./schema";
-
-interface DialogProps {
-  isOpen: boolean;
-  onOpenChange: (open: boolean) => void;
-}
-
-const formDialogWidth = "max-w-2xl";
-
-export function CreatePolicyDialog({ isOpen, onOpenChange }: DialogProps) {
-  const { createPolicy } = usePolicies();
-  const [error, setError] = useState<string | null>(null);
-
-  const close = (open: boolean) => {
-    if (!open) setError(null);
-    onOpenChange(open);
-  };
-
-  const submit = async (values: PolicyFormValues) => {
-    setError(null);
-    if (!values.product_id) {
-      setError("Please select a product.");
-      return;
-    }
-    try {
-      const policy = await createPolicy.mutateAsync(toCreatePolicyRequest(values));
-      toast.success(`Policy "${policy.name}" created successfully!`);
-      close(false);
-    } catch (failure) {
-      console.error("Failed to create policy:", failure);
-      setError(carriedMessage(failure, "Failed to create policy"));
-    }
-  };
-
-  return (
-    <FormDialog
-      open={isOpen}
-      onOpenChange={close}
-      title="Create New Policy"
-      description="Add a new license policy to your account."
-      formId={POLICY_FORM_ID}
-      submitLabel="Create Policy"
-      pendingLabel="Creating..."
-      isPending={createPolicy.isPending}
-      error={error}
-      className={formDialogWidth}
-    >
-      <PolicyForm mode="create" onSubmit={submit} />
-    </FormDialog>
-  );
-}
-
-export function EditPolicyDialog({ isOpen, onOpenChange, policy }: DialogProps & { policy: PolicyResponse | null }) {
-  const { updatePolicy } = usePolicies();
-  const [submitting, setSubmitting] = useState(false);
-  if (!policy) return null;
-
-  const submit = async (values: PolicyFormValues) => {
-    setSubmitting(true);
-    try {
-      await updatePolicy.mutateAsync({ id: policy.id, updates: toUpdatePolicyRequest(values) });
-      toast.success("Policy updated successfully");
-      onOpenChange(false);
-    } catch (failure) {
-      toast.error(pageMessage(failure, "Failed to update policy"));
-    } finally {
-      setSubmitting(false);
-    }
-  };
-
-  return (
-    <FormDialog
-      open={isOpen}
-      onOpenChange={onOpenChange}
-      title="Edit Policy"
-      description={`Modify the settings and restrictions for "${policy.name}".`}
-      formId={POLICY_FORM_ID}
-      submitLabel="Update Policy"
-      pendingLabel="Updating..."
-      isPending={submitting}
-      className={formDialogWidth}
-    >
-      <PolicyForm mode="edit" initialData={policy} onSubmit={submit} />
-    </FormDialog>
-  );
-}
-
-export function DeletePolicyDialog({ isOpen, onOpenChange, policy }: DialogProps & { policy: PolicyResponse | null }) {
-  const { deletePolicy } = usePolicies();
-  const { products } = useProducts();
-  const [deleting, setDeleting] = useState(false);
-  if (!policy) return null;
-
-  const confirm = async () => {
-    setDeleting(true);
-    try {
-      await deletePolicy.mutateAsync(policy.id);
-      toast.success("Policy deleted successfully");
-      onOpenChange(false);
-    } catch (failure) {
-      toast.error(pageMessage(failure, "Failed to delete policy"));
-    } finally {
-      setDeleting(false);
-    }
-  };
-
-  return (
-    <TypedConfirmDialog
-      open={isOpen}
-      onOpenChange={onOpenChange}
-      title="Delete Policy"
-      description="This action will permanently delete the policy and cannot be undone."
-      details={[
-        { label: "Policy Name", value: policy.name },
-        { label: "Product", value: productName(policy.product_id, products) },
-        { label: "Policy ID", value: policy.id, mono: true },
-      ]}
-      warning="All licenses using this policy may be affected. This action cannot be undone."
-      name={policy.name}
-      placeholder="Enter policy name"
-      confirmLabel="Yes, Delete Policy"
-      pendingLabel="Deleting Policy..."
-      isPending={deleting}
-      onConfirm={confirm}
-    />
-  );
-}
+} from "../display";
+import type { PolicyDialogProps } from "./shared";
 
 /** A number member counts as set when neither null nor 0; a text when neither null nor empty. */
 const isSet = (value: number | string | null | undefined) => value !== null && value !== undefined && value !== 0 && value !== "";
@@ -312,7 +172,7 @@ function AdvancedSettings({ policy }: { policy: PolicyResponse }) {
   );
 }
 
-export function PolicyDetailsDialog({ isOpen, onOpenChange, policy }: DialogProps & { policy: PolicyResponse | null }) {
+export function PolicyDetailsDialog({ isOpen, onOpenChange, policy }: PolicyDialogProps & { policy: PolicyResponse | null }) {
   const { products } = useProducts();
   const [advanced, setAdvanced] = useState(false);
   if (!policy) return null;
