@@ -7,7 +7,8 @@
 // closes the dialog, or the guard swallows the release and the list stays open over a page that
 // is hidden from every lookup by role. Either way the form's next field is "not found". The
 // list takes the focus in a later effect, after it is positioned: once it holds the focus, it is
-// ready.
+// ready. A record select's list is steered from its search field, which takes the focus once
+// the list is there.
 
 /** Opens the select `trigger` and clicks `option` (a locator of one of its options). */
 export async function chooseOption(page, trigger, option) {
@@ -15,7 +16,9 @@ export async function chooseOption(page, trigger, option) {
   await page.getByRole("listbox").waitFor();
   await page.waitForFunction(() => {
     const list = document.querySelector("[role=listbox]");
-    return !!list && list.contains(document.activeElement);
+    const focus = document.activeElement;
+    // The focus in the list, or in the search field that steers it.
+    return !!list && (list.contains(focus) || (!!list.id && focus?.getAttribute("aria-controls") === list.id));
   });
   await option.click();
   await page.getByRole("listbox").waitFor({ state: "detached" });
