@@ -173,7 +173,6 @@ class Locator {
       await this.page.driver.executeScript(
         `const el = arguments[0];
          const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
-         el.focus();
          setter.call(el, arguments[1]);
          el.dispatchEvent(new Event("input", { bubbles: true }));
          el.dispatchEvent(new Event("change", { bubbles: true }));`,
