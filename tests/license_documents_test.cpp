@@ -142,7 +142,7 @@ TEST(LicenseDocuments, ListKeepsTheServiceOrder)
 TEST(LicenseUpdateRequest, DebugRenderingNamesMembersButNoValues)
 {
     ServiceLicenseUpdateRequest request;
-    request.name = "Secret Customer";
+    request.name = records::Tri<std::string>::of("Secret Customer");
     request.max_users = records::Tri<std::int32_t>::null();
     request.max_cores = records::Tri<std::int32_t>::of(77);
     auto text = request.describe();

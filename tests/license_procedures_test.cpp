@@ -71,12 +71,20 @@ TEST_F(LicenseProcedures, RequestsGoOutExactlyAsTheServiceExpects)
         { "mutation", "update_license", json::array({ "L1", json::object() }), "PATCH", "/v1/licenses/L1", patch(json::object()) },
         { "mutation", "update_license", json::array({ "L1", { { "max_machines", 5 }, { "protected", false } } }), "PATCH", "/v1/licenses/L1",
             patch({ { "maxMachines", 5 }, { "protected", false } }) },
+        // Only what the edit names is sent: null clears it in the service's form of "nothing"
+        // (null; [] for permissions; {} for metadata); a flag has none and is left out.
         { "mutation", "update_license", json::array({ "L1", { { "max_users", nullptr }, { "name", nullptr }, { "suspended", nullptr } } }), "PATCH", "/v1/licenses/L1",
-            patch({ { "maxUsers", nullptr } }) },
+            patch({ { "maxUsers", nullptr }, { "name", nullptr } }) },
+        { "mutation", "update_license", json::array({ "L1", { { "expiry", nullptr }, { "permissions", nullptr }, { "metadata", nullptr }, { "protected", nullptr } } }),
+            "PATCH", "/v1/licenses/L1", patch({ { "expiry", nullptr }, { "permissions", json::array() }, { "metadata", json::object() } }) },
+        { "mutation", "update_license", json::array({ "L1", { { "name", "N" }, { "suspended", true }, { "metadata", { { "a", { 1, nullptr } } } } } }), "PATCH",
+            "/v1/licenses/L1", patch({ { "name", "N" }, { "suspended", true }, { "metadata", { { "a", { 1, nullptr } } } } }) },
         { "mutation", "update_license", json::array({ "L1", { { "permissions", json::array() }, { "metadata", json::object() }, { "expiry", "2025-12-31T23:59:59.5Z" } } }),
             "PATCH", "/v1/licenses/L1", patch({ { "permissions", json::array() }, { "metadata", json::object() }, { "expiry", "2025-12-31T23:59:59.500Z" } }) },
         { "mutation", "update_license", json::array({ "L1", json::array({ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr }) }),
-            "PATCH", "/v1/licenses/L1", patch({ { "maxMachines", nullptr }, { "maxCores", nullptr }, { "maxUses", nullptr }, { "maxProcesses", nullptr }, { "maxUsers", nullptr } }) },
+            "PATCH", "/v1/licenses/L1",
+            patch({ { "name", nullptr }, { "expiry", nullptr }, { "maxMachines", nullptr }, { "maxCores", nullptr }, { "maxUses", nullptr },
+                { "maxProcesses", nullptr }, { "maxUsers", nullptr }, { "permissions", json::array() }, { "metadata", json::object() } }) },
         { "mutation", "delete_license", "L1", "DELETE", "/v1/licenses/L1", std::nullopt },
         { "mutation", "suspend_license", "L1", "POST", "/v1/licenses/L1/actions/suspend", std::nullopt },
         { "mutation", "reinstate_license", "L1", "POST", "/v1/licenses/L1/actions/reinstate", std::nullopt },
@@ -149,16 +157,18 @@ TEST_F(LicenseProcedures, ServiceFailuresFollowTheClientsOwnRule)
     Case cases[] = {
         { "get_license", Answer::error(404, "NOT_FOUND", "The requested license 'L1' was not found"), 400,
             "Failed to fetch license: API Error 404: The requested license 'L1' was not found" },
-        { "get_license", Answer::text(502, "<html>bad gateway</html>"), 400,
+        // A server failure or a rate limit is a 500, which the page may ask again; any other
+        // refusal a 4xx, which asking again cannot change.
+        { "get_license", Answer::text(502, "<html>bad gateway</html>"), 500,
             "Failed to fetch license: API Error 502: Bad Gateway (body: String(\"<html>bad gateway</html>\"))" },
-        { "get_license", Answer::json(500, { { "errors", json::array({ { { "code", "X" } }, { { "detail", "later" } } }) } }), 400,
+        { "get_license", Answer::json(500, { { "errors", json::array({ { { "code", "X" } }, { { "detail", "later" } } }) } }), 500,
             "Failed to fetch license: API Error 500: Internal Server Error (body: Object {\"errors\": Array [Object {\"code\": String(\"X\")}, Object {\"detail\": String(\"later\")}]})" },
         { "get_license", Answer::empty(499), 400, "Failed to fetch license: API Error 499: Unknown error (body: Null)" },
         { "get_license", Answer::error(403, "TOKEN_INVALID", "Token is invalid"), 400, "Failed to fetch license: API Error 403: Token is invalid" },
         { "get_license", Answer::empty(200), 500, "Failed to fetch license: JSON error: invalid type: null, expected struct LicenseResponseEnvelope" },
         { "suspend_license", Answer::json(200, { { "meta", json::object() } }), 500, "Failed to suspend license: JSON error: missing field `data`" },
         { "reinstate_license", Answer::error(422, "STATE", "not suspended"), 400, "Failed to reinstate license: API Error 422: not suspended" },
-        { "renew_license", Answer::json(429, json::object()), 400, "Failed to renew license: API Error 429: Too Many Requests (body: Object {})" },
+        { "renew_license", Answer::json(429, json::object()), 500, "Failed to renew license: API Error 429: Too Many Requests (body: Object {})" },
         { "delete_license", Answer::error(404, "NOT_FOUND", "gone"), 400, "Failed to delete license: API Error 404: gone" },
         { "revoke_license", Answer::error(404, "NOT_FOUND", "gone"), 400, "Failed to revoke license: API Error 404: gone" },
     };
@@ -173,6 +183,35 @@ TEST_F(LicenseProcedures, ServiceFailuresFollowTheClientsOwnRule)
     auto list = call("query", "list_licenses", nullptr);
     EXPECT_EQ(list.code, 500);
     EXPECT_EQ(list.message, "Failed to fetch licenses: JSON error: invalid type: integer `5`, expected struct LicenseData");
+}
+
+// An answer the client cannot read as a document is quoted in the error only in part: it may
+// be hundreds of kilobytes and hold licence keys.
+TEST_F(LicenseProcedures, AnUnreadableAnswerIsQuotedOnlyInPart)
+{
+    std::string const key = "KEY-0123456789ABCDEF";
+    std::string const big = "<html>" + std::string(200 * 1024, 'x') + key + "</html>";
+    std::string const deep = R"({"x":)" + std::string(100000, '[') + std::string(100000, ']') + R"(,"errors":[{"detail":")" + key + R"("}]})";
+    struct Case {
+        Answer answer;
+        int code;
+        std::string starts;
+    };
+    Case cases[] = {
+        { Answer::text(422, big), 400, R"(Failed to fetch license: API Error 422: Unprocessable Entity (body: String("<html>xxx)" },
+        { Answer::text(503, big), 500, R"(Failed to fetch license: API Error 503: Service Unavailable (body: String("<html>xxx)" },
+        { Answer::text(400, deep), 400, R"(Failed to fetch license: API Error 400: Bad Request (body: String("{\"x\":[[[)" },
+        { Answer::text(200, big), 500, R"(Failed to fetch license: JSON error: invalid type: string "<html>xxx)" },
+    };
+    for (auto const& c : cases) {
+        service.enqueue(c.answer);
+        auto r = call("query", "get_license", "L1");
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.message.rfind(c.starts, 0), 0u) << r.message.substr(0, 200);
+        EXPECT_LT(r.message.size(), 500u);
+        EXPECT_EQ(r.message.find(key), std::string::npos);
+    }
 }
 
 TEST_F(LicenseProcedures, AdversarialIdsStayOneSegmentOrAreRefused)

@@ -88,7 +88,7 @@ TEST_F(LicenceMachineProcedures, ActivationCreatesAMachineWithoutMetadata)
     service.set_default(Answer::error(422, "MACHINE_LIMIT_EXCEEDED", "too many"));
     service.clear();
     auto r = mutation("license.activate_machine", json { { "license_id", "L1" }, { "fingerprint", "fp" } });
-    EXPECT_EQ(r.code, 500);
+    EXPECT_EQ(r.code, 400) << "a refusal asking again cannot change";
     EXPECT_EQ(r.message, "Failed to activate machine: Machine limit exceeded");
 }
 

@@ -277,7 +277,7 @@ TEST_F(MachineProcedures, EachStepReportsItsOwnFailure)
         { "mutation", "machine.update_machine", json { "m1", json::object() }, 400, "Failed to update machine: API Error INVALID: is invalid" },
         { "mutation", "machine.deactivate_machine", "m1", 400, "Failed to deactivate machine: API Error INVALID: is invalid" },
         { "mutation", "machine.reset_machine_heartbeat", "m1", 500, "Failed to reset machine heartbeat: HTTP client error: " },
-        { "mutation", "machine.create_machine", { { "fingerprint", "f" }, { "license_id", "L" } }, 500, "Failed to create machine: Machine already activated" },
+        { "mutation", "machine.create_machine", { { "fingerprint", "f" }, { "license_id", "L" } }, 400, "Failed to create machine: Machine already activated" },
         { "query", "machine.list_machines", nullptr, 500, "Failed to fetch machines: JSON error: " },
     };
     for (auto const& c : cases) {

@@ -181,11 +181,12 @@ TEST_F(PolicyProcedures, UpdateReadsFirstThenPatchesEveryGivenMember)
               "expirationBasis":"FROM_FIRST_USE","renewalBasis":"FROM_NOW"})" },
         { R"(["asked",{"name":"N","duration":86400,"max_users":2147483647,"protected":true,"metadata":{"a":1},"overage_strategy":"ALLOW_1_5X_OVERAGE"}])",
             R"({"name":"N","duration":86400,"maxUsers":2147483647,"protected":true,"metadata":{"a":1},"overageStrategy":"ALLOW_1_5X_OVERAGE"})" },
-        // A null number removes the limit; a null text, flag or metadata still leaves it.
+        // A null number removes the limit and null metadata empties it; a null text or flag still
+        // leaves the attribute.
         { R"(["asked",{"duration":null,"heartbeat_duration":null,"max_machines":null,"max_processes":null,"max_cores":null,"max_uses":null,
               "check_in_interval_count":null,"max_users":null,"name":null,"strict":null,"check_in_interval":null,"metadata":null,"overage_strategy":null}])",
             R"({"duration":null,"heartbeatDuration":null,"maxMachines":null,"maxProcesses":null,"maxCores":null,"maxUses":null,
-              "checkInIntervalCount":null,"maxUsers":null})" },
+              "checkInIntervalCount":null,"maxUsers":null,"metadata":{}})" },
         { R"(["asked",{"max_machines":null,"max_cores":4}])", R"({"maxMachines":null,"maxCores":4})" },
     };
     for (auto const& c : cases) {

@@ -197,6 +197,9 @@ TEST_F(ProductProcedures, UpdateReadsFirstThenPatchesTheReturnedId)
         { R"(["asked",{"name":"N","platforms":["beos"],"permissions":["x"],"distribution_strategy":"Open"}])",
             R"({"name":"N","platforms":[],"distributionStrategy":"OPEN"})" },
         { R"(["asked",{"url":"u","metadata":{},"platforms":null}])", R"({"url":"u","metadata":{}})" },
+        // The code and the address can be cleared; null elsewhere still leaves the attribute.
+        { R"(["asked",{"url":null,"code":null,"name":null,"metadata":null}])", R"({"url":null,"code":null})" },
+        { R"(["asked",{"code":"APP"}])", R"({"code":"APP"})" },
     };
     for (auto const& c : cases) {
         size_t before = service.requests().size();

@@ -126,11 +126,12 @@ TEST(RecordWriting, EveryMemberIsWrittenWithNullForNone)
     EXPECT_EQ(j.dump(), R"({"cap":null,"count":0,"flag":null,"limit":0,"metadata":null,"name":"n","tags":[]})");
 }
 
+// A tri-state member may be left out (leave as is) or be null (clear): it is optional.
 TEST(RecordTypes, DescribeMembersInDeclarationOrderWithNullables)
 {
     TypeRegistry r;
     EXPECT_EQ(typescript<Outer>(r), "Outer");
     EXPECT_EQ(r.render(),
         "export type Outer = { id: string; inner: Limits | null }\n\n"
-        "export type Limits = { name: string; count: number; limit: number; flag: boolean | null; tags: string[]; cap: number | null; metadata: { [key in string]: JsonValue } | null }\n\n");
+        "export type Limits = { name: string; count: number; limit: number; flag: boolean | null; tags: string[]; cap?: number | null; metadata: { [key in string]: JsonValue } | null }\n\n");
 }

@@ -70,7 +70,7 @@ TEST_F(RpcToolAccounts, FailuresReachThePageWithTheirCodeAndNoToken)
     } cases[] = {
         { "query", "machine.get_machine", "m1", Answer::error(403, "TOKEN_INVALID", "Token is invalid"), 401,
             "Failed to fetch machine: Invalid token TOKEN_INVALID: Token is invalid" },
-        { "query", "machine.get_machine", "m1", Answer::error(401, "TOKEN_INVALID", "Token is invalid"), 500, "Failed to fetch machine: License token invalid" },
+        { "query", "machine.get_machine", "m1", Answer::error(401, "TOKEN_INVALID", "Token is invalid"), 401, "Failed to fetch machine: License token invalid" },
         { "mutation", "policy.delete_policy", "gone", Answer::error(404, "NOT_FOUND", "The requested policy was not found"), 404,
             "Failed to find policy: Resource not found NOT_FOUND: The requested policy was not found" },
         { "query", "license.get_license", "L1", Answer::error(403, "TOKEN_INVALID", "Token is invalid"), 400,

@@ -4,6 +4,7 @@
 
 #include "support/log_capture.hpp"
 #include "support/rpc_harness.hpp"
+#include "util/json_depth.hpp"
 
 using namespace quorvel_lib;
 using namespace quorvel_lib::api;
@@ -34,6 +35,16 @@ Result<std::vector<Item>, RpcError> bad_record(Context&, records::Null)
     return std::vector { good, cut };
 }
 
+// An item whose metadata nests `levels` objects deep.
+Result<Item, RpcError> deep(Context&, std::uint32_t levels)
+{
+    std::string text;
+    for (std::uint32_t i = 0; i < levels; ++i)
+        text += R"({"k":)";
+    text = text.empty() ? std::string("{}") : text + "1" + std::string(levels, '}');
+    return Item { "deep", records::JsonObject::from_text(text) };
+}
+
 }
 
 QUORVEL_RECORD(Item, name, metadata);
@@ -43,7 +54,7 @@ namespace {
 Router test_router()
 {
     RouterFragment f;
-    f.query("echo", &echo).query("none", &none).query("slow", &slow).query("bad_text", &bad_text).query("bad_record", &bad_record).mutation("conflict", &conflict);
+    f.query("echo", &echo).query("none", &none).query("slow", &slow).query("bad_text", &bad_text).query("bad_record", &bad_record).query("deep", &deep).mutation("conflict", &conflict);
     Router r;
     r.merge("test.", f);
     return r;
@@ -91,6 +102,20 @@ TEST(RpcTransport, ErrorAnswersCarryCodeMessageAndNullData)
     };
     for (auto const& c : cases)
         EXPECT_EQ(h.call(c.request), R"({"jsonrpc":"2.0","id":1,"result":)" + c.result + "}") << c.request;
+}
+
+// Every reader of an answer (the window bridge first) holds it to the nesting bound of every
+// text that enters; a result too deep for that is answered as one that cannot be written, so
+// the call still settles.
+TEST(RpcTransport, AnAnswerIsNeverNestedBeyondTheBound)
+{
+    RpcHarness h(test_router());
+    // answer, result, item, then the metadata's levels
+    auto within = h.call(req("1", "query", "test.deep", ",\"input\":253"));
+    EXPECT_NE(within.find(R"("result":{"type":"response")"), std::string::npos) << within.substr(0, 80);
+    EXPECT_FALSE(util::parse_json_bounded(within).is_discarded());
+    auto beyond = h.call(req("1", "query", "test.deep", ",\"input\":254"));
+    EXPECT_EQ(beyond, R"({"jsonrpc":"2.0","id":1,"result":{"type":"error","data":{"code":500,"message":"error serializing procedure result","data":null}}})");
 }
 
 TEST(RpcTransport, WrongVersionIsAnsweredOnceAndNotDispatched)

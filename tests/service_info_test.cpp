@@ -126,10 +126,10 @@ TEST_F(ServiceInfoFixture, FailureAnswersReachThePageClassified)
     };
     Case cases[] = {
         { Answer::error(404, "NOT_FOUND", "No such account"), 404, "Resource not found NOT_FOUND: No such account" },
-        { Answer::error(401, "TOKEN_INVALID", "Bad token"), 500, "License token invalid" },
+        { Answer::error(401, "TOKEN_INVALID", "Bad token"), 401, "License token invalid" },
         { Answer::error(403, "TOKEN_INVALID", "Bad token"), 401, "Invalid token TOKEN_INVALID: Bad token" },
         { Answer::json(403, json::object()), 400, "API Error API_ERROR: Unknown error (body: Object {})" },
-        { Answer::empty(403), 500, "HTTP client error: error decoding response body" },
+        { Answer::empty(403), 403, "HTTP client error: error decoding response body" },
         { Answer::error(422, "VALUE_INVALID", "is invalid"), 400, "API Error VALUE_INVALID: is invalid" },
         { limited, 500, "Rate limit exceeded" },
         { Answer::json(503, { { "down", true } }), 500, "Unexpected error: Unexpected API error: status=503 Service Unavailable, body={\"down\":true}" },

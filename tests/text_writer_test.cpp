@@ -336,7 +336,7 @@ TEST(TextWriter, OtherValueKindsAreWrittenAsTheTreeWritesThem)
     update.duration = records::Tri<std::int32_t>::null();
     update.max_machines = records::Tri<std::int32_t>::of(-5);
     update.max_users = records::Tri<std::int32_t>::of(0);
-    update.metadata = nested_metadata();
+    update.metadata = records::Tri<records::JsonObject>::of(nested_metadata());
     c.check<policy::UpdatePolicyRequestDto>({ update, policy::UpdatePolicyRequestDto {} });
     c.check<std::tuple<std::string, policy::UpdatePolicyRequestDto>>({ { "pol \"a\"", update }, { "", {} } });
     c.check<std::tuple<>>({ {} });

@@ -33,22 +33,32 @@ struct UserProcedures : ::testing::Test {
 
 }
 
+// Without a usable role filter the service would list only users of the role "user", so every
+// role is asked for.
+constexpr char const* every_role = "roles%5B%5D=admin&roles%5B%5D=developer&roles%5B%5D=environment&roles%5B%5D=product"
+                                   "&roles%5B%5D=license&roles%5B%5D=sales-agent&roles%5B%5D=support-agent&roles%5B%5D=read-only"
+                                   "&roles%5B%5D=user";
+
 TEST_F(UserProcedures, ListQueryPairsGoOutInTheirFixedOrder)
 {
     struct Case {
         char const* input; // nullptr: no input at all
-        char const* target;
+        std::string target;
     };
+    std::string const all = every_role;
     Case cases[] = {
-        { nullptr, "/v1/users" },
-        { "null", "/v1/users" },
-        { "{}", "/v1/users" },
-        { R"({"page_number":2})", "/v1/users?page%5Bnumber%5D=2" },
-        { R"({"limit":0})", "/v1/users?limit=0" },
-        { R"({"limit":20,"page_size":20})", "/v1/users?limit=20&page%5Bsize%5D=20" },
-        { R"({"status":"banned","assigned":false})", "/v1/users?status=BANNED&assigned=false" },
-        { R"({"status":"Banned"})", "/v1/users" },
-        { R"({"status":"BANNED","roles":["Admin"],"metadata":{}})", "/v1/users" },
+        { nullptr, "/v1/users?" + all },
+        { "null", "/v1/users?" + all },
+        { "{}", "/v1/users?" + all },
+        { R"({"roles":[]})", "/v1/users?" + all },
+        { R"({"roles":["superuser"]})", "/v1/users?" + all },
+        { R"({"roles":["admin"]})", "/v1/users?roles%5B%5D=admin" },
+        { R"({"page_number":2})", "/v1/users?page%5Bnumber%5D=2&" + all },
+        { R"({"limit":0})", "/v1/users?limit=0&" + all },
+        { R"({"limit":20,"page_size":20})", "/v1/users?limit=20&page%5Bsize%5D=20&" + all },
+        { R"({"status":"banned","assigned":false})", "/v1/users?status=BANNED&assigned=false&" + all },
+        { R"({"status":"Banned"})", "/v1/users?" + all },
+        { R"({"status":"BANNED","roles":["Admin"],"metadata":{}})", "/v1/users?" + all },
         { R"({"metadata":{"tier":"gold","seats":5,"trial":true},"limit":4294967295,"page_number":1,"page_size":10,"group":"g/1","product":"p 1","assigned":true,"status":"inactive","roles":["admin","superuser","read-only","admin"]})",
             "/v1/users?limit=4294967295&page%5Bsize%5D=10&page%5Bnumber%5D=1&status=INACTIVE&assigned=true&product=p+1&group=g%2F1"
             "&roles%5B%5D=admin&roles%5B%5D=read-only&roles%5B%5D=admin&metadata%5Bseats%5D=5&metadata%5Btier%5D=gold&metadata%5Btrial%5D=true" },

@@ -1,5 +1,6 @@
 #include "api/error.hpp"
 #include "util/json_depth.hpp"
+#include "util/utf8.hpp"
 
 #include <fmt/core.h>
 
@@ -199,7 +200,42 @@ std::string_view reason_phrase(int status)
     }
 }
 
+namespace {
+
+ServiceError classify_body(int status, std::string_view reason, std::string_view body_text, HeaderList const& headers);
+
+// The code of a refusal that asking again cannot change (a 4xx answer other than 429), so the
+// page does not retry it: the service's status where the page's codes have it, else 400.
+// Anything else (rate limits, server and transport failures) stays a 500, which may pass.
+RpcErrorCode code_of_failure(ServiceError const& e)
+{
+    if (e.status < 400 || e.status > 499 || e.status == 429)
+        return RpcErrorCode::InternalServerError;
+    switch (e.status) {
+    case 401: return RpcErrorCode::Unauthorized;
+    case 403: return RpcErrorCode::Forbidden;
+    case 404: return RpcErrorCode::NotFound;
+    case 405: return RpcErrorCode::MethodNotSupported;
+    case 408: return RpcErrorCode::Timeout;
+    case 409: return RpcErrorCode::Conflict;
+    case 412: return RpcErrorCode::PreconditionFailed;
+    case 413: return RpcErrorCode::PayloadTooLarge;
+    default: return RpcErrorCode::BadRequest;
+    }
+}
+
+}
+
 ServiceError classify_failure(int status, std::string_view reason, std::string_view body_text, HeaderList const& headers)
+{
+    auto e = classify_body(status, reason, body_text, headers);
+    e.status = status;
+    return e;
+}
+
+namespace {
+
+ServiceError classify_body(int status, std::string_view reason, std::string_view body_text, HeaderList const& headers)
 {
     json body = util::parse_json_bounded(body_text);
     if (body.is_discarded())
@@ -226,15 +262,18 @@ ServiceError classify_failure(int status, std::string_view reason, std::string_v
     }
     if (status >= 500 && status <= 599) {
         std::string status_text = reason.empty() ? std::to_string(status) : fmt::format("{} {}", status, reason);
-        return ServiceError::with_text(ServiceErrorKind::Unexpected, fmt::format("Unexpected API error: status={}, body={}", status_text, body.dump()));
+        return ServiceError::with_text(ServiceErrorKind::Unexpected,
+            fmt::format("Unexpected API error: status={}, body={}", status_text, util::excerpt(body.dump(-1, ' ', false, json::error_handler_t::replace))));
     }
     if (!first) {
-        std::string text = body.dump();
+        std::string text = util::excerpt(body.dump(-1, ' ', false, json::error_handler_t::replace));
         return ServiceError::api("API_ERROR", std::move(text), std::move(body));
     }
     if (auto kind = lookup(other_codes, first->first))
         return ServiceError::with_code(*kind, first->first, first->second);
     return ServiceError::api(first->first, first->second, std::move(body));
+}
+
 }
 
 std::string ServiceError::display() const
@@ -279,10 +318,10 @@ std::string format_detailed(ServiceError const& e)
             if (errors != e.body.end() && errors->is_array() && !errors->empty() && (*errors)[0].is_object()) {
                 auto detail = (*errors)[0].find("detail");
                 if (detail != (*errors)[0].end() && detail->is_string())
-                    return fmt::format("API Error {}: {}", e.code, detail->get<std::string>());
+                    return fmt::format("API Error {}: {}", e.code, util::excerpt(detail->get_ref<std::string const&>()));
             }
         }
-        return fmt::format("API Error {}: {} (body: {})", e.code, e.detail, describe_json(e.body));
+        return fmt::format("API Error {}: {} (body: {})", e.code, util::excerpt(e.detail), util::excerpt(describe_json(e.body)));
     }
     return e.display();
 }
@@ -293,9 +332,11 @@ RpcError to_rpc_error(ServiceError const& e, std::string_view context)
     switch (e.kind) {
     case ServiceErrorKind::NotFound: code = RpcErrorCode::NotFound; break;
     case ServiceErrorKind::TokenInvalid: code = RpcErrorCode::Unauthorized; break;
-    case ServiceErrorKind::ApiError:
+    // The licence client makes every failure status an ApiError; a server failure or a rate
+    // limit among them is one that may pass.
+    case ServiceErrorKind::ApiError: code = e.status >= 500 || e.status == 429 ? RpcErrorCode::InternalServerError : RpcErrorCode::BadRequest; break;
     case ServiceErrorKind::InvalidPathSegment: code = RpcErrorCode::BadRequest; break;
-    default: code = RpcErrorCode::InternalServerError; break;
+    default: code = code_of_failure(e); break;
     }
     return { code, fmt::format("{}: {}", context, format_detailed(e)) };
 }

@@ -75,6 +75,7 @@ struct ServiceError {
     nlohmann::json body;       // ApiError: the answer's whole document
     std::string text;          // Unexpected, HttpClient, Json, UrlParse, InvalidHeader, UrlEncoding, InvalidPathSegment
     HeaderList rate_limit;     // RateLimitExceeded: the answer's rate-limit headers
+    int status = 0;            // the status of the service's answer, when it answered with a failure
 
     static ServiceError with_text(ServiceErrorKind k, std::string t)
     {

@@ -7,6 +7,7 @@
 #include "util/log.hpp"
 #include "util/queue.hpp"
 #include "util/task_runtime.hpp"
+#include "client/call_log.hpp"
 #include "util/json_depth.hpp"
 
 namespace quorvel_lib::api::rpc_transport {
@@ -56,8 +57,11 @@ void request_task(Bridge& bridge, Context ctx, RpcRequest request)
         : request.method == "mutation"             ? ProcedureKind::Mutation
                                                    : ProcedureKind::Subscription;
     Outcome outcome = fail(RpcError { RpcErrorCode::NotFound, "the requested operation is not supported by this server" });
-    if (auto const* procedure = bridge.router->find(kind, request.path))
+    if (auto const* procedure = bridge.router->find(kind, request.path)) {
+        // The service calls the procedure makes are logged under its key when they fail.
+        client::ProcedureScope scope(request.path);
         outcome = procedure->call(ctx, request.input);
+    }
     bridge.responses.push(encode_response(request.id, outcome));
 }
 
@@ -173,7 +177,12 @@ std::string encode_response(Json const& id, Outcome const& outcome)
         out += R"({"type":"response","data":)";
         out += data;
         out += "}}";
-        return out;
+        // What leaves is held to the bound of what enters: the window bridge and every other
+        // reader refuse an answer nested more deeply, and the call would never settle. Such a
+        // result is answered as one that cannot be written.
+        if (util::json_depth_within(out))
+            return out;
+        return encode_response(id, Outcome(fail(RpcError::internal(std::string(serialize_error_message)))));
     }
     auto const& e = outcome.error();
     out += fmt::format(R"({{"type":"error","data":{{"code":{},"message":{},"data":null}}}}}})", e.numeric_code(),

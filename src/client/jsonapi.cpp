@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include "util/utf8.hpp"
+
 namespace quorvel_lib::client::jsonapi {
 
 std::string unexpected(Json const& v)
@@ -13,7 +15,7 @@ std::string unexpected(Json const& v)
     case Json::Kind::Unsigned: return fmt::format("integer `{}`", v.unsigned_integer());
     case Json::Kind::Float: return fmt::format("floating point `{}`", nlohmann::json(v.number()).dump());
     case Json::Kind::String:
-        return fmt::format("string {}", nlohmann::json(std::string(v.string())).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        return fmt::format("string {}", util::excerpt(nlohmann::json(std::string(v.string())).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
     case Json::Kind::Array: return "sequence";
     case Json::Kind::Object: return "map";
     }

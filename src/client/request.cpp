@@ -1,5 +1,7 @@
 #include "client/request.hpp"
 
+#include "client/call_log.hpp"
+
 namespace quorvel_lib::client {
 
 using api::ServiceError;
@@ -60,7 +62,9 @@ Result<HttpRequest, ServiceError> prepare(ServiceClientConfig const& config, Con
 Result<HttpResponse, ServiceError> send(ServiceClientConfig const& config, Conventions const& rules, Request const& request)
 {
     HttpRequest prepared = TRY(prepare(config, rules, request));
-    return perform(prepared);
+    auto response = perform(prepared);
+    note_exchange(request.method, request.path, response);
+    return response;
 }
 
 } // namespace quorvel_lib::client

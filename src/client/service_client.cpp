@@ -54,12 +54,12 @@ Result<util::JsonDocument, ServiceError> ServiceClient::patch(Path path, json bo
     return read_document(TRY(exchange(Method::Patch, std::move(path), std::move(body), {})));
 }
 
-Result<void, ServiceError> ServiceClient::remove(Path path) const
+Result<void, ServiceError> ServiceClient::remove(Path path, DeleteAnswer answer) const
 {
     HttpResponse response = TRY(exchange(Method::Delete, std::move(path), std::nullopt, {}));
     if (!success(response.status))
         return fail(classified(response));
-    if (response.status == 204)
+    if (response.status == 204 || answer == DeleteAnswer::ignored)
         return {};
     json document = util::parse_json_bounded(response.body);
     if (document.is_discarded() || !document.is_null())

@@ -35,8 +35,12 @@ public:
     Result<util::JsonDocument, api::ServiceError> get(Path path, QueryPairs query = {}) const;
     Result<util::JsonDocument, api::ServiceError> post(Path path, std::optional<nlohmann::json> body = {}) const;
     Result<util::JsonDocument, api::ServiceError> patch(Path path, nlohmann::json body) const;
-    // 204 carries no document; any other success must carry JSON null.
-    Result<void, api::ServiceError> remove(Path path) const;
+    // What a successful DELETE's body is held to.
+    enum class DeleteAnswer {
+        null,    // 204 carries no document; any other success must carry JSON null
+        ignored, // any success will do, whatever its body
+    };
+    Result<void, api::ServiceError> remove(Path path, DeleteAnswer = DeleteAnswer::null) const;
 
 private:
     Result<HttpResponse, api::ServiceError> exchange(Method, Path, std::optional<nlohmann::json> body, QueryPairs query) const;

@@ -2,6 +2,7 @@
 
 #include "crash/envelope.hpp"
 #include "crash/scrub.hpp"
+#include "util/json_depth.hpp"
 
 namespace quorvel_lib::crash {
 
@@ -50,7 +51,9 @@ Result<void> Client::capture_envelope(std::string_view text)
     for (auto const& item : envelope.items) {
         if (item.header["type"] != "event")
             continue;
-        auto event = nlohmann::json::parse(item.payload, nullptr, false);
+        // Scrubbing walks the event recursively: a page's report nested beyond the bound is
+        // refused like one that is not JSON.
+        auto event = util::parse_json_bounded(item.payload);
         if (!event.is_object())
             return fail("An envelope event is not a JSON object");
         any = true;

@@ -8,6 +8,7 @@
 #include <fmt/core.h>
 
 #include "crash/release.hpp"
+#include "util/json_depth.hpp"
 
 namespace quorvel_lib::crash {
 
@@ -29,7 +30,7 @@ Result<Envelope> parse_envelope(std::string_view text)
         text = nl == std::string_view::npos ? std::string_view {} : text.substr(nl + 1);
         return line;
     };
-    envelope.header = nlohmann::json::parse(next_line(), nullptr, false);
+    envelope.header = util::parse_json_bounded(next_line());
     if (!envelope.header.is_object())
         return fail("The envelope header is not a JSON object");
     while (!text.empty()) {
@@ -37,7 +38,7 @@ Result<Envelope> parse_envelope(std::string_view text)
         if (header_line.empty())
             continue;
         EnvelopeItem item;
-        item.header = nlohmann::json::parse(header_line, nullptr, false);
+        item.header = util::parse_json_bounded(header_line);
         if (!item.header.is_object() || !item.header.contains("type") || !item.header["type"].is_string())
             return fail("An envelope item header is malformed");
         auto length = item.header.find("length");

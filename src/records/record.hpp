@@ -79,6 +79,13 @@ struct IsOptionalLike<std::optional<T>> : std::true_type { };
 template<class T>
 struct IsOptionalLike<Tri<T>> : std::true_type { };
 
+// A tri-state member may be left out of the object, which differs from sending null; its
+// TypeScript member is therefore optional (`name?: T | null`).
+template<class T>
+struct IsTri : std::false_type { };
+template<class T>
+struct IsTri<Tri<T>> : std::true_type { };
+
 // --- value codecs --------------------------------------------------------------------------
 
 template<>
@@ -344,7 +351,7 @@ struct Codec<R, std::enable_if_t<IsRecord<R>::value>> {
         if (!r.has(name)) {
             r.reserve(name);
             std::string body;
-            std::apply([&](auto const&... m) { ((body += (body.empty() ? "" : "; ") + std::string(m.name) + ": " + Codec<member_type<decltype(m)>>::ts(r)), ...); }, members);
+            std::apply([&](auto const&... m) { ((body += (body.empty() ? "" : "; ") + ts_member(m, r)), ...); }, members);
             r.define(name, "export type " + name + " = { " + body + " }");
         }
         return name;
@@ -353,6 +360,13 @@ struct Codec<R, std::enable_if_t<IsRecord<R>::value>> {
 private:
     template<class M>
     using member_type = std::decay_t<decltype(std::declval<R&>().*(std::declval<M>().pointer))>;
+
+    template<class M>
+    static std::string ts_member(M const& m, TypeRegistry& r)
+    {
+        using V = member_type<M>;
+        return std::string(m.name) + (IsTri<V>::value ? "?: " : ": ") + Codec<V>::ts(r);
+    }
 
     template<class M>
     static bool read_value(Json const& value, R& out, M const& m, ReadError& err)

@@ -8,9 +8,13 @@
 
 #include <fmt/core.h>
 
+#include "util/log.hpp"
+
 namespace quorvel_lib::store {
 
 namespace {
+
+constexpr std::string_view log_target = "quorvel_lib::store::atomic_file";
 
 Error os_error(int code) { return Error(fmt::format("{} (os error {})", std::strerror(code), code)); }
 
@@ -54,6 +58,12 @@ Result<void> replace_file_atomically(std::filesystem::path const& target, std::s
     auto dir = target.parent_path();
     if (dir.empty())
         dir = ".";
+    // Everything that can fail happens before the rename: once the target is replaced, the
+    // caller must be able to treat the write as done, or memory and disk would disagree. The
+    // directory is opened first, as it is flushed after the rename.
+    Fd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir_fd.get() < 0)
+        return fail(os_error(errno));
     std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC)); // created with mode 0600
     if (fd.get() < 0)
@@ -80,10 +90,12 @@ Result<void> replace_file_atomically(std::filesystem::path const& target, std::s
         ::unlink(temp.c_str());
         return fail(os_error(code));
     }
-    // The rename is durable only once the directory itself is flushed.
-    Fd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir_fd.get() < 0 || ::fsync(dir_fd.get()) != 0)
-        return fail(os_error(errno));
+    // The rename is durable only once the directory itself is flushed. Should that fail, the
+    // new content is in place all the same (every reader sees it), so the write is reported
+    // as done and the failed flush only logged.
+    if (::fsync(dir_fd.get()) != 0)
+        log::warn(log_target, "The new {} is in place but its directory could not be flushed: {}", target.filename().string(),
+            os_error(errno).message());
     return {};
 }
 

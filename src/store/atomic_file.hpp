@@ -1,7 +1,8 @@
 #pragma once
 // Replaces a file's whole content so that a reader (or the next start-up) sees either the old
 // content or the new one, never a part: a temporary file in the same directory is written and
-// flushed, renamed over the target, and the directory entry flushed.
+// flushed, renamed over the target, and the directory entry flushed. Every step that can
+// refuse (opening the directory, writing, flushing the file) comes before the rename.
 
 #include <filesystem>
 #include <string_view>
@@ -10,7 +11,8 @@
 
 namespace quorvel_lib::store {
 
-// The new file has mode 0600. On failure the target is untouched and the temporary is removed.
+// The new file has mode 0600. On failure the target is untouched and the temporary is removed;
+// success means the target holds the new content.
 Result<void> replace_file_atomically(std::filesystem::path const& target, std::string_view content);
 
 } // namespace quorvel_lib::store

@@ -68,21 +68,35 @@ simdjson::dom::object object_of(element e)
 }
 
 // simdjson counts a value inside the innermost array or object as a level of its own, which
-// json_depth_within does not: one level more accepts everything that bound accepts (and an
-// empty array or object one level deeper).
-constexpr std::size_t parser_depth = json_depth_limit + 1;
-
-simdjson::dom::parser& thread_parser()
+// json_depth_within does not. The everyday parser is set to the bound itself: it reads every
+// text that nests less deeply and refuses every text beyond the bound. The one shape it refuses
+// within the bound (a value inside arrays or objects exactly at the bound) is checked with
+// json_depth_within and read by a parser one level deeper. Both readers thus take exactly the
+// same texts, and the everyday path costs no extra pass over the text.
+simdjson::dom::parser& thread_parser(std::size_t depth)
 {
-    // The parser keeps only scratch space between parses; the documents own their values.
-    thread_local simdjson::dom::parser parser = [] {
+    auto make = [](std::size_t max_depth) {
         simdjson::dom::parser p;
         // Without this space the first parse allocates it, with the same depth bound.
-        if (p.allocate(64 * 1024, parser_depth) != simdjson::SUCCESS)
+        if (p.allocate(64 * 1024, max_depth) != simdjson::SUCCESS)
             throw std::bad_alloc();
         return p;
-    }();
-    return parser;
+    };
+    // The parsers keep only scratch space between parses; the documents own their values.
+    if (depth == json_depth_limit) {
+        thread_local simdjson::dom::parser parser = make(json_depth_limit);
+        return parser;
+    }
+    thread_local simdjson::dom::parser deeper = make(json_depth_limit + 1);
+    return deeper;
+}
+
+auto parse_into(simdjson::dom::document& document, std::string_view text)
+{
+    auto parsed = thread_parser(json_depth_limit).parse_into_document(document, text.data(), text.size());
+    if (parsed.error() == simdjson::DEPTH_ERROR && json_depth_within(text))
+        parsed = thread_parser(json_depth_limit + 1).parse_into_document(document, text.data(), text.size());
+    return parsed;
 }
 
 void append_tree(nlohmann::json& out, element e)
@@ -120,10 +134,11 @@ JsonDocument::~JsonDocument() = default;
 
 Result<JsonDocument, std::string> JsonDocument::parse(std::string_view text)
 {
+    // One bound for every text the console reads or passes on: an answer accepted here must
+    // also fit the answer to the page and every reader after it.
     JsonDocument out;
     out.storage_ = std::make_unique<Storage>();
-    auto& parser = thread_parser();
-    auto parsed = parser.parse_into_document(out.storage_->document, text.data(), text.size());
+    auto parsed = parse_into(out.storage_->document, text);
     if (parsed.error() == simdjson::NUMBER_ERROR) {
         // simdjson refuses integers beyond 64 bits, which the service may still hold in
         // metadata; read such a text the tolerant way and keep what that reader made of it.
@@ -131,7 +146,7 @@ Result<JsonDocument, std::string> JsonDocument::parse(std::string_view text)
         if (tolerant.is_discarded())
             return Failure<std::string> { "the text is not JSON" };
         std::string rewritten = tolerant.dump();
-        parsed = parser.parse_into_document(out.storage_->document, rewritten.data(), rewritten.size());
+        parsed = parse_into(out.storage_->document, rewritten);
     }
     if (parsed.error() == simdjson::DEPTH_ERROR)
         return Failure<std::string> { "the text nests more deeply than allowed" };

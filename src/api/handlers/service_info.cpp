@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "api/handlers/common/step.hpp"
 #include "client/service_info.hpp"
 
 namespace quorvel_lib::api::handlers::service_info {
@@ -35,13 +36,8 @@ std::vector<unsigned long long> components(std::string_view text)
 
 Result<client::ServiceInfo, RpcError> ask_service(std::string_view context)
 {
-    auto config = client::get_client_config();
-    if (!config)
-        return fail(to_rpc_error(config.error(), context));
-    auto info = client::request_service_info(*config);
-    if (!info)
-        return fail(to_rpc_error(info.error(), context));
-    return std::move(info).value();
+    auto config = TRY(in_step(client::get_client_config(), context));
+    return in_step(client::request_service_info(config), context);
 }
 
 Result<bool, RpcError> supports_product_code(Context&, records::Null)

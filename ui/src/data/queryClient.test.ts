@@ -37,6 +37,33 @@ describe("query cache", () => {
     unsubscribe();
   });
 
+  it.each([
+    [401, 1],
+    [400, 1],
+    [403, 1],
+    [404, 1],
+    [409, 1],
+    [429, 4],
+    [500, 4],
+  ])("tries a query refused with %i %i time(s) in all", async (code, attempts) => {
+    vi.useFakeTimers();
+    const queryFn = vi.fn(() => Promise.reject(new RpcError(code, "refused")));
+    const { observer, unsubscribe } = observe(queryFn);
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(queryFn).toHaveBeenCalledTimes(attempts);
+    expect(observer.getCurrentResult().error).toMatchObject({ code, message: "refused" });
+    unsubscribe();
+  });
+
+  it("keeps retrying a failure raised in the page, such as a lost transport", async () => {
+    vi.useFakeTimers();
+    const queryFn = vi.fn(() => Promise.reject(new Error("emit failed")));
+    const { unsubscribe } = observe(queryFn);
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(queryFn).toHaveBeenCalledTimes(4);
+    unsubscribe();
+  });
+
   it("does not retry when there is no shell to answer", async () => {
     vi.useFakeTimers();
     const queryFn = vi.fn(() => Promise.reject(new ShellUnavailableError()));

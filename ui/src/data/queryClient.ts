@@ -1,6 +1,6 @@
 import { QueryClient } from "@tanstack/react-query";
 import { ShellUnavailableError } from "@/shell/host";
-import type { CallFailure } from "./rpcError";
+import { isRpcError, type CallFailure } from "./rpcError";
 
 declare module "@tanstack/react-query" {
   interface Register {
@@ -18,9 +18,16 @@ export function retryDelay(failureCount: number): number {
   return Math.min(1000 * 2 ** failureCount, MAX_RETRY_DELAY_MS);
 }
 
+/** A refusal that asking again cannot change: any 4xx but "too many requests". */
+export function isFinalRefusal(error: unknown): boolean {
+  return isRpcError(error) && error.code >= 400 && error.code < 500 && error.code !== 429;
+}
+
 export function shouldRetryQuery(failureCount: number, error: unknown): boolean {
   // Without a shell nothing can ever answer; trying again only delays the error.
   if (error instanceof ShellUnavailableError) return false;
+  // A wrong token or a missing record stays so: the screen shows the message at once.
+  if (isFinalRefusal(error)) return false;
   return failureCount < QUERY_RETRIES;
 }
 

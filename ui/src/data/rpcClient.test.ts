@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createFakeHost, type FakeHost } from "@/shell/fakeHost";
 import { ShellError, ShellUnavailableError } from "@/shell/host";
-import { createRpcClient, type RpcRequest } from "./rpcClient";
+import { createRpcClient, UNREADABLE_ANSWER, type RpcRequest } from "./rpcClient";
 import { RpcError } from "./rpcError";
 
 let host: FakeHost;
@@ -98,6 +98,32 @@ describe("rpcClient", () => {
     expect(failure).toBeInstanceOf(RpcError);
     expect(failure).not.toBeInstanceOf(Error);
     expect(failure).toMatchObject({ code: 404, message: "Account with id 'x' not found" });
+  });
+
+  it.each([
+    ["delivered as text because the bridge could not read it", (id: string) => JSON.stringify({ jsonrpc: "2.0", id, result: { type: "response", data: [[[]]] } })],
+    ["without a result", (id: string) => ({ jsonrpc: "2.0", id })],
+    ["whose result is not an object", (id: string) => ({ jsonrpc: "2.0", id, result: "x" })],
+  ])("settles a call whose answer arrives %s with an error", async (_name, payload) => {
+    const client = createRpcClient();
+    const call = client.query("product.get_product", "p1");
+    const other = client.query("settings.get_accounts");
+    await settle();
+    const [request, bystander] = requests();
+    host.deliver("rpc:transport:resp", payload(request.id));
+    await expect(call).rejects.toMatchObject({ code: 500, message: UNREADABLE_ANSWER });
+    expect(client.pendingCount()).toBe(1);
+    answer(bystander.id, { type: "response", data: [] });
+    await expect(other).resolves.toEqual([]);
+  });
+
+  it("ignores text it cannot match to a call", async () => {
+    const client = createRpcClient();
+    void client.query("settings.get_accounts");
+    await settle();
+    host.deliver("rpc:transport:resp", "[[[ not json");
+    host.deliver("rpc:transport:resp", JSON.stringify({ id: 7 }));
+    expect(client.pendingCount()).toBe(1);
   });
 
   it("writes an answer of unknown type to the console and keeps the caller waiting", async () => {

@@ -52,6 +52,28 @@ interface Waiter {
   reject(error: unknown): void;
 }
 
+/** The message of a call whose answer arrived but could not be read. */
+export const UNREADABLE_ANSWER = "The answer to this call could not be read";
+
+/**
+ * The answer as delivered. The bridge hands over as text an answer it could not read
+ * (nested beyond its bound); such an answer is unreadable, and only its id is looked for.
+ */
+function readAnswer(payload: unknown): { response: Partial<RpcResponse>; readable: boolean } | null {
+  if (typeof payload === "string") {
+    try {
+      const parsed: unknown = JSON.parse(payload);
+      return parsed && typeof parsed === "object" ? { response: parsed as Partial<RpcResponse>, readable: false } : null;
+    } catch {
+      return null;
+    }
+  }
+  if (!payload || typeof payload !== "object") return null;
+  const response = payload as Partial<RpcResponse>;
+  const readable = !!response.result && typeof response.result === "object" && typeof response.result.type === "string";
+  return { response, readable };
+}
+
 function newRequestId(pending: Map<string, Waiter>): string {
   let id = "";
   while (id === "" || pending.has(id)) id = Math.random().toString(36).slice(2);
@@ -69,9 +91,18 @@ export function createRpcClient(transport: RpcTransport = shell): RpcClient {
   const pending = new Map<string, Waiter>();
 
   const onResponse = (event: shell.ShellEvent<unknown>) => {
-    const response = event.payload as RpcResponse | null;
-    if (!response || typeof response !== "object" || !response.result) return;
-    const { id, result } = response;
+    const answer = readAnswer(event.payload);
+    if (!answer) return;
+    const { id, result } = answer.response;
+    if (typeof id !== "string") return;
+    if (!answer.readable || !result) {
+      // The call is over: waiting on would keep its screen loading for good.
+      const waiter = pending.get(id);
+      if (!waiter) return;
+      pending.delete(id);
+      waiter.reject(new RpcError(500, UNREADABLE_ANSWER));
+      return;
+    }
     switch (result.type) {
       case "response": {
         const waiter = pending.get(id);

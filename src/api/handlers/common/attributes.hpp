@@ -1,9 +1,11 @@
 #pragma once
 // Writing the attributes of a create or update document: a member that is not given is left
-// out, so the service keeps what it has; a tri-state member that is null goes out as null,
-// which removes the service's value. And the paging pairs that several list queries share.
+// out, so the service keeps what it has; a tri-state member that is null goes out in the
+// service's form of "nothing" for it, which clears the service's value. And the paging pairs that several list queries share.
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,13 +27,30 @@ inline void put(nlohmann::json& attributes, char const* name, std::optional<reco
         attributes[name] = value->tree();
 }
 
+// How the service is told to clear an attribute of the member's type: null for a text or a
+// number, an empty list for a list, an empty object for metadata (the service replaces
+// metadata whole). A flag has no empty state, so a null flag is not sent at all.
+template<class T>
+std::optional<nlohmann::json> cleared_form() { return nlohmann::json(nullptr); }
+template<>
+inline std::optional<nlohmann::json> cleared_form<bool>() { return std::nullopt; }
+template<>
+inline std::optional<nlohmann::json> cleared_form<std::vector<std::string>>() { return nlohmann::json::array(); }
+template<>
+inline std::optional<nlohmann::json> cleared_form<records::JsonObject>() { return nlohmann::json::object(); }
+
+template<class T>
+nlohmann::json attribute_value(T const& value) { return value; }
+inline nlohmann::json attribute_value(records::JsonObject const& value) { return value.tree(); }
+
+// Tri-state: absent is left out, null clears the attribute (cleared_form), a value sets it.
 template<class T>
 void put(nlohmann::json& attributes, char const* name, records::Tri<T> const& value)
 {
     if (value.has_value())
-        attributes[name] = value.value;
-    else if (value.is_null())
-        attributes[name] = nullptr;
+        attributes[name] = attribute_value(value.value);
+    else if (auto cleared = cleared_form<T>(); value.is_null() && cleared)
+        attributes[name] = std::move(*cleared);
 }
 
 // Where "page[number]" stands among the paging pairs; each kind's list query keeps the order

@@ -44,6 +44,7 @@ struct StepTexts {
 };
 
 // Kind: `static constexpr std::string_view collection`, `static constexpr KindNames names`,
+// optionally `reads_delete_answer = false`,
 // `using Response` (a record with an `id`), `to_response(record)` (the service's record as the
 // page's) and either
 //   `read_resource(resource)` (one resource of a document's "data" into the service's
@@ -68,10 +69,13 @@ struct RecordCalls {
         return in_step(one(client.get(path(std::move(id)))), texts().get);
     }
 
-    static Result<Response, RpcError> create(Json body)
+    // POST {collection}, under the kind's create text or the one given (a licence "activates"
+    // a machine).
+    static Result<Response, RpcError> create(Json body, std::optional<std::string_view> text = std::nullopt)
     {
-        auto client = TRY(in_step(Client::current(), texts().create));
-        return in_step(one(client.post(path(), std::move(body))), texts().create);
+        std::string_view step = text ? *text : std::string_view(texts().create);
+        auto client = TRY(in_step(Client::current(), step));
+        return in_step(one(client.post(path(), std::move(body))), step);
     }
 
     // Read first, then change: the change goes to the id of the record read, and nothing
@@ -83,12 +87,13 @@ struct RecordCalls {
         return in_step(one(client.patch(path(std::move(found.id)), std::move(body))), texts().update);
     }
 
-    // Read first, then delete the id read.
-    static Result<records::Null, RpcError> remove(std::string id)
+    // Read first, then delete the id read, under the kind's delete text or the one given
+    // (machines are "deactivated").
+    static Result<records::Null, RpcError> remove(std::string id, std::optional<std::string_view> text = std::nullopt)
     {
         auto client = TRY(in_step(Client::current(), texts().find));
         Response found = TRY(find(client, std::move(id)));
-        TRY(in_step(client.remove(path(std::move(found.id))), texts().remove));
+        TRY(in_step(client.remove(path(std::move(found.id)), delete_answer()), text ? *text : std::string_view(texts().remove)));
         return records::Null {};
     }
 
@@ -103,7 +108,7 @@ struct RecordCalls {
     static Result<records::Null, RpcError> remove_unread(std::string id)
     {
         auto client = TRY(in_step(Client::current(), texts().remove));
-        TRY(in_step(client.remove(path(std::move(id))), texts().remove));
+        TRY(in_step(client.remove(path(std::move(id)), delete_answer()), texts().remove));
         return records::Null {};
     }
 
@@ -127,6 +132,16 @@ private:
     {
         static StepTexts const texts = StepTexts::of(Kind::names);
         return texts;
+    }
+
+    // A kind whose successful DELETE answers with something of no use to the console says
+    // `reads_delete_answer = false`; the body is then not read.
+    static constexpr Client::DeleteAnswer delete_answer()
+    {
+        if constexpr (requires { Kind::reads_delete_answer; })
+            return Kind::reads_delete_answer ? Client::DeleteAnswer::null : Client::DeleteAnswer::ignored;
+        else
+            return Client::DeleteAnswer::null;
     }
 
     static client::Path path() { return { std::string(Kind::collection) }; }
@@ -183,7 +198,9 @@ constexpr bool reads_before_change()
 template<class Kind>
 Result<std::vector<typename Kind::Response>, RpcError> list_records(Context&, std::optional<typename Kind::ListInput> input)
 {
-    return RecordCalls<Kind>::list(input ? Kind::list_query(*input) : client::QueryPairs {});
+    // No input is the empty filter: the kind's query may still ask for something (users ask
+    // for every role).
+    return RecordCalls<Kind>::list(Kind::list_query(input ? *input : typename Kind::ListInput {}));
 }
 
 template<class Kind>

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "api/error.hpp"
+#include "client/call_log.hpp"
 #include "util/result.hpp"
 
 namespace quorvel_lib::api::handlers {
@@ -15,8 +16,10 @@ namespace quorvel_lib::api::handlers {
 template<class T>
 Result<T, RpcError> in_step(Result<T, ServiceError> result, std::string_view context)
 {
-    if (!result)
+    if (!result) {
+        client::note_failed_step(result.error());
         return fail(to_rpc_error(result.error(), context));
+    }
     if constexpr (std::is_void_v<T>)
         return {};
     else

@@ -13,11 +13,20 @@ namespace {
 
 using handlers::put;
 
-// An expiry goes out in the service's own form.
+// An expiry goes out in the service's own form; a cleared one as null (the licence then
+// never expires).
 void put(json& attributes, char const* name, std::optional<records::DateTime> const& value)
 {
     if (value)
         attributes[name] = format_expiry(*value);
+}
+
+void put(json& attributes, char const* name, records::Tri<records::DateTime> const& value)
+{
+    if (value.has_value())
+        attributes[name] = format_expiry(value.value);
+    else if (value.is_null())
+        attributes[name] = nullptr;
 }
 
 // The members that a licence create and an update both carry, from the page's record to the
@@ -43,8 +52,7 @@ auto const carry_over = [](char const*, auto& from, auto& to) { to = std::move(f
 json relationship(char const* type, std::string const& id) { return { { "data", { { "type", type }, { "id", id } } } }; }
 
 template<class T>
-char const* presence(std::optional<T> const& v) { return v ? "Some(..)" : "None"; }
-char const* presence(records::Tri<std::int32_t> const& v) { return v.has_value() ? "Some(Some(..))" : v.is_null() ? "Some(None)" : "None"; }
+char const* presence(records::Tri<T> const& v) { return v.has_value() ? "Some(Some(..))" : v.is_null() ? "Some(None)" : "None"; }
 
 }
 
@@ -102,14 +110,43 @@ Result<ServiceLicenseCreateRequest, RpcError> to_license_create_request(CreateLi
 Result<ServiceLicenseUpdateRequest, RpcError> to_license_update_request(UpdateLicenseRequestDto&& dto)
 {
     ServiceLicenseUpdateRequest request;
-    if (dto.expiry) {
-        auto expiry = records::parse_rfc3339(*dto.expiry);
+    if (dto.expiry.has_value()) {
+        auto expiry = records::parse_rfc3339(dto.expiry.value);
         if (!expiry)
             return fail(RpcError::bad_request("Invalid expiry date format. Use RFC3339 format (e.g., '2025-12-31T23:59:59Z')"));
-        request.expiry = *expiry;
+        request.expiry = records::Tri<records::DateTime>::of(*expiry);
+    } else if (dto.expiry.is_null()) {
+        request.expiry = records::Tri<records::DateTime>::null();
     }
     settable_members(carry_over, dto, request);
     return request;
+}
+
+// The licence as the page sees it.
+LicenseResponse LicenseResponse::from(LicenseRecord&& r)
+{
+    return LicenseResponse {
+        std::move(r.id),
+        std::move(r.key),
+        std::move(r.name),
+        r.expiry ? std::optional<std::string>(records::format_rfc3339(*r.expiry)) : std::nullopt,
+        std::move(r.status),
+        r.uses,
+        r.max_machines,
+        r.max_cores,
+        r.max_uses,
+        r.max_processes,
+        r.max_users,
+        r.is_protected,
+        r.suspended,
+        std::move(r.permissions),
+        std::move(r.policy),
+        std::move(r.metadata),
+        std::move(r.account_id),
+        std::move(r.product_id),
+        std::move(r.group_id),
+        std::move(r.owner_id),
+    };
 }
 
 } // namespace quorvel_lib::api::handlers::license

@@ -41,19 +41,20 @@ struct ServiceLicenseCreateRequest {
 };
 
 struct ServiceLicenseUpdateRequest {
-    std::optional<std::string> name;
-    std::optional<records::DateTime> expiry;
+    records::Tri<std::string> name;
+    records::Tri<records::DateTime> expiry;
     records::Tri<std::int32_t> max_machines;
     records::Tri<std::int32_t> max_processes;
     records::Tri<std::int32_t> max_users;
     records::Tri<std::int32_t> max_cores;
     records::Tri<std::int32_t> max_uses;
-    std::optional<bool> is_protected;
-    std::optional<bool> suspended;
-    std::optional<std::vector<std::string>> permissions;
-    std::optional<records::JsonObject> metadata;
+    records::Tri<bool> is_protected;
+    records::Tri<bool> suspended;
+    records::Tri<std::vector<std::string>> permissions;
+    records::Tri<records::JsonObject> metadata;
 
-    // {"data": {"type": "licenses", "attributes": {...}}}: removed limits as null.
+    // {"data": {"type": "licenses", "attributes": {...}}}: only the members given; a cleared one
+    // in the service's form of "nothing" (null, [] or {}), a cleared flag not at all.
     nlohmann::json document() const;
 
     // Each member by name with whether it is given, removed or absent; never its value.

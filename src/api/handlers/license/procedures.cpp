@@ -100,32 +100,6 @@ Result<Null, RpcError> revoke_license(Context&, std::string id)
 
 }
 
-LicenseResponse LicenseResponse::from(LicenseRecord&& r)
-{
-    return LicenseResponse {
-        std::move(r.id),
-        std::move(r.key),
-        std::move(r.name),
-        r.expiry ? std::optional<std::string>(records::format_rfc3339(*r.expiry)) : std::nullopt,
-        std::move(r.status),
-        r.uses,
-        r.max_machines,
-        r.max_cores,
-        r.max_uses,
-        r.max_processes,
-        r.max_users,
-        r.is_protected,
-        r.suspended,
-        std::move(r.permissions),
-        std::move(r.policy),
-        std::move(r.metadata),
-        std::move(r.account_id),
-        std::move(r.product_id),
-        std::move(r.group_id),
-        std::move(r.owner_id),
-    };
-}
-
 RouterFragment create_routes()
 {
     RouterFragment f;

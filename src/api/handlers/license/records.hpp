@@ -89,20 +89,21 @@ struct CreateLicenseRequestDto {
     std::optional<records::JsonObject> metadata;
 };
 
-// The five limits are tri-state: absent leaves the limit, null removes it, a value sets it.
-// Every other member: absent and null both leave the attribute unchanged.
+// Every member is tri-state, so an edit sends only what the user changed: absent leaves the
+// attribute as it is, null clears it (a limit is removed, the name, expiry, permissions or
+// metadata emptied; a flag cannot be cleared and stays), a value sets it.
 struct UpdateLicenseRequestDto {
-    std::optional<std::string> name;
-    std::optional<std::string> expiry;
+    records::Tri<std::string> name;
+    records::Tri<std::string> expiry;
     records::Tri<std::int32_t> max_machines;
     records::Tri<std::int32_t> max_cores;
     records::Tri<std::int32_t> max_uses;
     records::Tri<std::int32_t> max_processes;
     records::Tri<std::int32_t> max_users;
-    std::optional<bool> is_protected;
-    std::optional<bool> suspended;
-    std::optional<std::vector<std::string>> permissions;
-    std::optional<records::JsonObject> metadata;
+    records::Tri<bool> is_protected;
+    records::Tri<bool> suspended;
+    records::Tri<std::vector<std::string>> permissions;
+    records::Tri<records::JsonObject> metadata;
 };
 
 } // namespace quorvel_lib::api::handlers::license

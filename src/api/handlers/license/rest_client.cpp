@@ -1,6 +1,6 @@
 #include "api/handlers/license/rest_client.hpp"
 
-#include "api/handlers/common/converted.hpp"
+#include "api/handlers/common/resource_documents.hpp"
 #include "client/request.hpp"
 #include "client/text.hpp"
 #include "util/json_depth.hpp"
@@ -56,6 +56,9 @@ std::string failure_detail(int status, json const& value)
 
 ServiceError json_error(std::string message) { return ServiceError::with_text(ServiceErrorKind::Json, std::move(message)); }
 
+// A licence answer is read like every other kind's, once it is a document.
+using LicenseReader = ResourceDocuments<LicenseDocuments, &to_record>;
+
 }
 
 std::optional<json> build_query(std::optional<LicenseListOptions> const& options)
@@ -100,7 +103,9 @@ Result<client::HttpResponse, ServiceError> exchange(client::ServiceClientConfig 
         return response;
     json value = decode_body(response.body);
     std::string detail = failure_detail(response.status, value);
-    return fail(ServiceError::api(std::to_string(response.status), std::move(detail), std::move(value)));
+    auto refused = ServiceError::api(std::to_string(response.status), std::move(detail), std::move(value));
+    refused.status = response.status;
+    return fail(std::move(refused));
 }
 
 // A successful answer read in place, as leniently as decode_body reads it.
@@ -130,19 +135,13 @@ Result<LicenseClient, ServiceError> LicenseClient::current() { return LicenseCli
 Result<LicenseRecord, ServiceError> LicenseClient::one(Method method, Path path, std::optional<json> body) const
 {
     auto document = TRY(answer_document(TRY(exchange(config_, method, std::move(path), std::move(body), std::nullopt))));
-    auto data = decode_license(document.root());
-    if (!data)
-        return fail(json_error(std::move(data).error()));
-    return to_record(std::move(data).value());
+    return LicenseReader::single(document.root());
 }
 
 Result<std::vector<LicenseRecord>, ServiceError> LicenseClient::list_licenses(std::optional<LicenseListOptions> const& options) const
 {
     auto document = TRY(answer_document(TRY(exchange(config_, Method::Get, { "licenses" }, std::nullopt, build_query(options)))));
-    auto list = decode_license_list(document.root());
-    if (!list)
-        return fail(json_error(std::move(list).error()));
-    return converted(std::move(list).value(), &to_record);
+    return LicenseReader::list(document.root());
 }
 
 Result<LicenseRecord, ServiceError> LicenseClient::get_license(std::string const& id) const { return one(Method::Get, { "licenses", id }, std::nullopt); }

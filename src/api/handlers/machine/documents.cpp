@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "api/handlers/common/attributes.hpp"
+#include "api/handlers/common/resource_documents.hpp"
+#include "api/handlers/machine/records.hpp"
 #include "client/jsonapi.hpp"
 
 namespace quorvel_lib::api::handlers::machine {
@@ -49,24 +51,10 @@ struct MachineDocuments {
     static constexpr bool relationships_required = true;
 };
 
-using Documents = client::jsonapi::Kind<MachineDocuments>;
-
-ServiceError decoding_failure(std::string what)
+MachineRecord to_machine_record(client::jsonapi::Resource<MachineDocuments>&& d)
 {
-    // The reader names the member that failed, never its value: answers may carry customer data.
-    return ServiceError::with_text(ServiceErrorKind::Json, fmt::format("invalid machine document{}{}", what.starts_with("at ") ? " " : ": ", what));
-}
-
-} // namespace
-
-Result<MachineRecord, ServiceError> read_machine(util::JsonView const& resource)
-{
-    auto data = Documents::read_resource(resource);
-    if (!data)
-        return fail(decoding_failure(std::move(data).error()));
-    auto& d = data.value();
     auto& a = d.attributes;
-    MachineRecord m {
+    return MachineRecord {
         .id = std::move(d.id),
         .fingerprint = std::move(a.fingerprint),
         .name = std::move(a.name),
@@ -87,37 +75,19 @@ Result<MachineRecord, ServiceError> read_machine(util::JsonView const& resource)
         .owner_id = std::move(d.related[4]),
         .group_id = std::move(d.related[5]),
     };
-    return m;
 }
 
-Result<MachineRecord, ServiceError> read_machine_answer(util::JsonView const& document)
-{
-    auto data = client::jsonapi::envelope_data(document, MachineDocuments::envelope_struct);
-    if (!data)
-        return fail(decoding_failure(std::move(data).error()));
-    return read_machine(data.value());
-}
+// Read like the other kinds' answers, with their failure texts; the reader names the member
+// that failed, never its value (conceal_values): answers may carry customer data.
+using Reader = ResourceDocuments<MachineDocuments, &to_machine_record>;
 
-Result<std::vector<MachineRecord>, ServiceError> read_machine_list_answer(util::JsonView const& document)
-{
-    auto data = client::jsonapi::envelope_data(document, MachineDocuments::list_envelope_struct);
-    if (!data)
-        return fail(decoding_failure(std::move(data).error()));
-    auto const& list = data.value();
-    if (!list.is_array())
-        return fail(decoding_failure(client::jsonapi::invalid_type(list, "a sequence")));
-    size_t index = 0;
-    return util::read_elements(list, [&](util::JsonView const& resource) -> Result<MachineRecord, ServiceError> {
-        auto machine = read_machine(resource);
-        if (!machine) {
-            auto e = std::move(machine).error();
-            e.text = fmt::format("item {}: {}", index, e.text);
-            return fail(std::move(e));
-        }
-        ++index;
-        return machine;
-    });
-}
+} // namespace
+
+Result<MachineRecord, ServiceError> read_machine(util::JsonView const& resource) { return Reader::resource(resource); }
+
+Result<MachineRecord, ServiceError> read_machine_answer(util::JsonView const& document) { return Reader::single(document); }
+
+Result<std::vector<MachineRecord>, ServiceError> read_machine_list_answer(util::JsonView const& document) { return Reader::list(document); }
 
 std::string metadata_filter_value(json const& value)
 {
@@ -193,6 +163,26 @@ json machine_create_document(std::string const& fingerprint, std::string const& 
 json machine_update_document(MachineAttributes const& a)
 {
     return { { "data", { { "type", "machines" }, { "attributes", attributes_json(a) } } } };
+}
+
+// The machine as the page sees it.
+MachineResponse MachineResponse::from(MachineRecord&& m)
+{
+    return MachineResponse {
+        std::move(m.id),
+        std::move(m.fingerprint),
+        std::move(m.name),
+        std::move(m.platform),
+        std::move(m.hostname),
+        std::move(m.ip),
+        m.cores,
+        std::move(m.metadata),
+        m.require_heartbeat,
+        std::move(m.heartbeat_status),
+        m.heartbeat_duration,
+        m.created,
+        m.updated,
+    };
 }
 
 } // namespace quorvel_lib::api::handlers::machine

@@ -1,36 +1,14 @@
 #include "api/handlers/machine/procedures.hpp"
 
 #include "api/handlers/common/record_calls.hpp"
-#include "api/handlers/machine/client.hpp"
 
 namespace quorvel_lib::api::handlers::machine {
 
 using records::Null;
 
-MachineResponse MachineResponse::from(MachineRecord&& m)
-{
-    return MachineResponse {
-        std::move(m.id),
-        std::move(m.fingerprint),
-        std::move(m.name),
-        std::move(m.platform),
-        std::move(m.hostname),
-        std::move(m.ip),
-        m.cores,
-        std::move(m.metadata),
-        m.require_heartbeat,
-        std::move(m.heartbeat_status),
-        m.heartbeat_duration,
-        m.created,
-        m.updated,
-    };
-}
-
 namespace {
 
-Result<MachineClient, RpcError> client_for(std::string_view context) { return in_step(MachineClient::current(), context); }
-
-constexpr std::string_view find_context = "Failed to find machine";
+using Calls = RecordCalls<MachineKind>;
 
 MachineAttributes attributes_of(UpdateMachineRequestDto&& dto)
 {
@@ -49,55 +27,41 @@ MachineFilter filter_of(MachineListFiltersDto&& dto)
 
 } // namespace
 
-Result<std::vector<MachineResponse>, RpcError> list_machines(Context&, std::optional<MachineListFiltersDto> filters)
+client::QueryPairs list_query(MachineFilter const& filter)
 {
-    constexpr std::string_view context = "Failed to fetch machines";
-    auto client = TRY(client_for(context));
-    MachineFilter filter = filters ? filter_of(std::move(*filters)) : MachineFilter {};
-    return in_step(converted(client.list(filter), &MachineResponse::from), context);
+    client::QueryPairs query;
+    for (auto& [key, value] : machine_list_query(filter))
+        query.emplace_back(std::move(key), std::move(value));
+    return query;
 }
 
-Result<MachineResponse, RpcError> get_machine(Context&, std::string id)
+Result<std::vector<MachineResponse>, RpcError> list_machines(Context&, std::optional<MachineListFiltersDto> filters)
 {
-    constexpr std::string_view context = "Failed to fetch machine";
-    auto client = TRY(client_for(context));
-    return MachineResponse::from(TRY(in_step(client.get(id), context)));
+    return Calls::list(list_query(filters ? filter_of(std::move(*filters)) : MachineFilter {}));
 }
+
+Result<MachineResponse, RpcError> get_machine(Context&, std::string id) { return Calls::get(std::move(id)); }
 
 Result<MachineResponse, RpcError> create_machine(Context&, CreateMachineRequestDto request)
 {
-    constexpr std::string_view context = "Failed to create machine";
-    auto client = TRY(client_for(context));
     MachineAttributes attributes { std::move(request.name), std::move(request.platform), std::move(request.hostname),
         std::move(request.ip), request.cores, std::move(request.metadata) };
-    return MachineResponse::from(TRY(in_step(client.create(request.fingerprint, request.license_id, attributes), context)));
+    return Calls::create(machine_create_document(request.fingerprint, request.license_id, attributes));
 }
 
-// The two-step procedures read the machine first and then act on the id the service returned,
-// both on one client so that both calls reach the same account.
+// The changes read the machine first and act on the id the service returned.
 
 Result<MachineResponse, RpcError> update_machine(Context&, std::tuple<std::string, UpdateMachineRequestDto> input)
 {
     auto& [id, dto] = input;
-    auto client = TRY(client_for(find_context));
-    auto found = TRY(in_step(client.get(id), find_context));
-    auto updated = TRY(in_step(client.update(found.id, attributes_of(std::move(dto))), "Failed to update machine"));
-    return MachineResponse::from(std::move(updated));
+    return Calls::update(std::move(id), machine_update_document(attributes_of(std::move(dto))));
 }
 
-Result<Null, RpcError> deactivate_machine(Context&, std::string id)
-{
-    auto client = TRY(client_for(find_context));
-    auto found = TRY(in_step(client.get(id), find_context));
-    TRY(in_step(client.deactivate(found.id), "Failed to deactivate machine"));
-    return Null {};
-}
+Result<Null, RpcError> deactivate_machine(Context&, std::string id) { return Calls::remove(std::move(id), "Failed to deactivate machine"); }
 
 Result<MachineResponse, RpcError> reset_machine_heartbeat(Context&, std::string id)
 {
-    auto client = TRY(client_for(find_context));
-    auto found = TRY(in_step(client.get(id), find_context));
-    return MachineResponse::from(TRY(in_step(client.reset_heartbeat(found.id), "Failed to reset machine heartbeat")));
+    return Calls::act_on_found(std::move(id), "reset", "Failed to reset machine heartbeat");
 }
 
 RouterFragment create_routes()

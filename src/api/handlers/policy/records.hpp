@@ -99,8 +99,9 @@ struct CreatePolicyRequestDto {
     std::string product_id;
 };
 
-// The number members are tri-state: absent leaves the limit, null removes it, a value sets
-// it. Every other member: absent and null both leave the attribute unchanged.
+// The number members and the metadata are tri-state: absent leaves the attribute, null
+// removes the limit or empties the metadata, a value sets it. Every other member: absent and
+// null both leave the attribute unchanged.
 struct UpdatePolicyRequestDto {
     std::optional<std::string> name;
     records::Tri<std::int32_t> duration;
@@ -132,7 +133,7 @@ struct UpdatePolicyRequestDto {
     std::optional<std::string> check_in_interval;
     records::Tri<std::int32_t> check_in_interval_count;
     records::Tri<std::int32_t> max_users;
-    std::optional<records::JsonObject> metadata;
+    records::Tri<records::JsonObject> metadata;
 };
 
 struct ListPoliciesRequestDto {

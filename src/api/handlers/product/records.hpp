@@ -35,11 +35,13 @@ struct CreateProductRequestDto {
     std::optional<records::JsonObject> metadata;
 };
 
+// `code` and `url` are tri-state: absent leaves them, null clears them, a value sets them.
+// Every other member: absent and null both leave the attribute unchanged.
 struct UpdateProductRequestDto {
     std::optional<std::string> name;
-    std::optional<std::string> code;
+    records::Tri<std::string> code;
     std::optional<std::string> distribution_strategy;
-    std::optional<std::string> url;
+    records::Tri<std::string> url;
     std::optional<std::vector<std::string>> platforms;
     std::optional<std::vector<std::string>> permissions;
     std::optional<records::JsonObject> metadata;

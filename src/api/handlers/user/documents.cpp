@@ -173,9 +173,14 @@ client::QueryPairs list_query(ListUsersFiltersDto const& f)
         pairs.emplace_back("product", *f.product);
     if (f.group)
         pairs.emplace_back("group", *f.group);
-    if (f.roles)
-        for (auto role : filter_keygen_roles(*f.roles))
-            pairs.emplace_back("roles[]", role_text(role));
+    // Unasked, the service lists only users of the role "user"; the console lists every
+    // user, so without a usable role filter it asks for every role there is.
+    auto roles = f.roles ? filter_keygen_roles(*f.roles) : std::vector<ServiceUserRole> {};
+    if (roles.empty())
+        for (auto const& entry : role_table)
+            roles.push_back(entry.role);
+    for (auto role : roles)
+        pairs.emplace_back("roles[]", role_text(role));
     // The service filters by metadata only under "metadata[key]"; a bare key would be ignored
     // by it, or would override one of the filters above. A value that cannot be one pair (null,
     // list, object) is refused by the query writer before anything is sent.
