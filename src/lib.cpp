@@ -90,7 +90,7 @@ std::optional<context::ApplicationContext> build_context_on_thread()
     return std::move(job.result);
 }
 
-int run_with(platform::RuntimeEnvironment env, std::vector<app::Plugin> plugins, app::SetupHook hook)
+int run_with(platform::RuntimeEnvironment env, std::vector<app::Plugin> plugins, app::SetupHook hook, shell::RunHooks hooks)
 {
     app::ApplicationBuilder builder;
     for (auto& p : plugins)
@@ -103,7 +103,7 @@ int run_with(platform::RuntimeEnvironment env, std::vector<app::Plugin> plugins,
         return 101;
     }
     auto settings_file = env.data_dir / store::settings_file_name;
-    if (auto r = shell::run(*ctx, builder, std::move(env)); !r) {
+    if (auto r = shell::run(*ctx, builder, std::move(env), std::move(hooks)); !r) {
         std::fprintf(stderr, "quorvel: error while running the application: %s\n", r.error().message().c_str());
         shell::show_fatal_error(r.error().full(), settings_file);
         return 1;

@@ -9,6 +9,7 @@
 #include "app/app.hpp"
 #include "context/application_context.hpp"
 #include "platform/environment.hpp"
+#include "shell/shell.hpp"
 #include "util/result.hpp"
 
 namespace quorvel_lib {
@@ -38,6 +39,6 @@ std::optional<context::ApplicationContext> build_context_on_thread();
 
 // The exit status: 0 after the event loop ended, 101 when the context could not be built,
 // 1 when the shell could not run or the set-up hook failed.
-int run_with(platform::RuntimeEnvironment, std::vector<app::Plugin>, app::SetupHook);
+int run_with(platform::RuntimeEnvironment, std::vector<app::Plugin>, app::SetupHook, shell::RunHooks = {});
 
 } // namespace quorvel_lib

@@ -33,7 +33,16 @@ PageBridge::PageBridge(app::AppHandle app, context::CapabilityTable const& table
     : bridge::PageBridge(std::move(app), table, [deliver = std::move(deliver)](std::uint64_t handler, Json message) {
         deliver(script_for(handler, message));
     })
+    , table_(table)
 {
+}
+
+void PageBridge::report_refusal(std::string_view command, context::CallOrigin const& origin) const
+{
+    if (!refused_)
+        return;
+    if (auto allowed = context::check_command(table_, command, origin); !allowed)
+        refused_(command, allowed.error().message());
 }
 
 context::CallOrigin PageBridge::origin_of(char const* page_uri)
@@ -72,6 +81,7 @@ void answer(PendingCall& call)
     } else {
         auto command = message["cmd"].get<std::string>();
         auto origin = PageBridge::origin_of(webkit_web_view_get_uri(call.view));
+        static_cast<PageBridge const&>(*bridge).report_refusal(command, origin);
         auto result = bridge->call(command, message.value("args", Json::object()), origin);
         if (result)
             answer = { { "ok", true }, { "value", *result } };

@@ -24,6 +24,15 @@ public:
     void attach(WebKitWebView* view);
 
     static context::CallOrigin origin_of(char const* page_uri);
+
+    // Told of every call the capability check refuses, before it is answered (test builds).
+    using Refused = std::function<void(std::string_view command, std::string_view error)>;
+    void on_refused(Refused refused) { refused_ = std::move(refused); }
+    void report_refusal(std::string_view command, context::CallOrigin const&) const;
+
+private:
+    context::CapabilityTable const& table_;
+    Refused refused_;
 };
 
 using bridge::is_event_name;

@@ -116,8 +116,24 @@ void add_script(WebKitUserContentManager* manager, std::string_view source)
     webkit_user_script_unref(script);
 }
 
+// A WebDriver session asks for the view it is to drive: the main window's own, made
+// controllable when it was created. The page shows the window as it always does.
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer)
+{
+    return host_window().view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer)
+{
+    auto* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, g_get_prgname());
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), nullptr);
+}
+
 GtkWindow* create_main_window(context::ApplicationContext const& ctx, std::vector<app::Plugin> const& plugins,
-    std::shared_ptr<PageBridge> const& bridge)
+    std::shared_ptr<PageBridge> const& bridge, bool allow_automation)
 {
     auto const& options = ctx.main_window();
     auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -154,11 +170,28 @@ GtkWindow* create_main_window(context::ApplicationContext const& ctx, std::vecto
         for (auto const& script : plugin.page_scripts)
             add_script(manager.get(), script);
 
+    if (allow_automation) {
+        webkit_web_context_set_automation_allowed(web_context, TRUE);
+        g_signal_connect(web_context, "automation-started", G_CALLBACK(on_automation_started), nullptr);
+    }
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
-        manager.get(), nullptr));
+        manager.get(), "is-controlled-by-automation", allow_automation ? TRUE : FALSE, nullptr));
+    if (allow_automation) {
+        // The driver ends its session by closing the view it drove.
+        g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
+    }
     auto* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, developer_build);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+
+    // Until the web view has its first frame, the window shows what lies beneath it: the
+    // page's own background rather than the theme's grey.
+    GdkRGBA page_background { 1.0, 1.0, 1.0, 1.0 };
+    webkit_web_view_set_background_color(view, &page_background);
+    GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(css.get(), "window { background-color: #ffffff; }", -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(css.get()),
+        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
     auto& host = host_window();
     host.window = window;
@@ -209,7 +242,8 @@ Result<void> run(context::ApplicationContext const& ctx, app::ApplicationBuilder
     });
     // The page's load goes first: its web process starts up while the plugins are set up. The
     // page reaches nothing before the event loop runs, and by then every command is in place.
-    create_main_window(ctx, builder.plugins(), bridge);
+    bridge->on_refused(std::move(hooks.on_refused));
+    create_main_window(ctx, builder.plugins(), bridge, hooks.allow_automation);
     TRY(builder.set_up_plugins(app));
     // Recorded once the logger (a plugin) is in place.
     log::info(target, "Main window created hidden");

@@ -1,5 +1,11 @@
 // What every record screen's journey shares: the stateful stand-in of the licensing service,
-// quorvel-e2e-host, chromium, one account added through the page, named steps with screenshots.
+// one account added through the page, named steps with screenshots, and the engine:
+//
+//   --console PATH/quorvel-webdriver-console   the console's own WebKitGTK window under Xvfb,
+//                                              driven by WebKitWebDriver (screenshots in
+//                                              ARTIFACTS/webkit-<screen>/)
+//   --host PATH/quorvel-e2e-host                Debian's chromium against the browser test host
+//                                              (screenshots in ARTIFACTS/e2e-<screen>/)
 //
 //   const s = await openScreenSession("products", { apiVersion: "1.8" });
 //   s.step("...", async () => { ... });
@@ -9,24 +15,21 @@ import { mkdirSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { argument, startBrowser, startHost } from "./harness.mjs";
 import { startService } from "./service.mjs";
+import { consoleUrl, startConsoleWindow } from "./webkit.mjs";
 
 export const account = { name: "Acme Production", account_id: "acme-prod", token: "prod-tok-7f3a9c2e51" };
 
-export async function openScreenSession(kind, { apiVersion } = {}) {
-  const shots = join(argument("artifacts"), `e2e-${kind}`);
-  rmSync(shots, { recursive: true, force: true });
-  mkdirSync(shots, { recursive: true });
-  setTimeout(() => {
-    console.error(`${kind}: gave up after 290 s`);
-    process.exit(1);
-  }, 290000).unref();
+/** Which engine this run drives: "webkit" (the console's window) or "chromium". */
+export const engine = process.argv.includes("--console") ? "webkit" : "chromium";
 
-  const service = await startService({ account: account.account_id, apiVersion });
+/** Chromium against quorvel-e2e-host: what the host and the browser tell. */
+async function openChromium(service) {
   const host = await startHost(argument("host"), service.url);
   const browser = await startBrowser();
   const page = await browser.context.newPage();
   const pageErrors = [];
   const consoleLines = [];
+  const rpcCalls = [];
   page.on("pageerror", (e) => {
     // Chromium reports a resize observation it could not deliver in one frame as an error; it
     // is the browser's notice about layout timing, not a fault of the page.
@@ -38,20 +41,101 @@ export async function openScreenSession(kind, { apiVersion } = {}) {
     consoleLines.push(`dialog: ${d.message()}`);
     void d.dismiss();
   });
+  // Everything the native side sent the page, to look for secrets in it.
+  const answers = [];
+  page.on("response", (response) => {
+    if (response.url().includes("/__e2e/")) answers.push(response.text().catch(() => ""));
+  });
+  page.on("request", (request) => {
+    if (!request.url().endsWith("/__e2e/invoke")) return;
+    const body = JSON.parse(request.postData() ?? "{}");
+    if (body.args?.event === "rpc:transport") rpcCalls.push(body.args.payload);
+  });
+  /** What the host recorded: tracked events, crash reports, window-show calls, refused commands. */
+  const hostLog = async () => (await fetch(`${host.url}__e2e/log`)).json();
+  return {
+    page,
+    address: host.url,
+    hostLog,
+    rpcCalls: () => rpcCalls,
+    answers: () => Promise.all(answers),
+    pageErrors: () => pageErrors,
+    offsite: () => browser.blocked,
+    consoleLines,
+    servedPage: async () => (await fetch(host.url)).text(),
+    close: async () => {
+      await browser.close();
+      await host.stop();
+    },
+    log: () => `--- quorvel-e2e-host log ---\n${host.log()}`,
+  };
+}
+
+/** The uncaught errors among the crash reports the page handed over. */
+function uncaught(reports) {
+  const errors = [];
+  for (const report of reports) {
+    if (report.command !== "plugin:sentry|envelope") continue;
+    for (const line of String(report.args?.envelope ?? "").split("\n")) {
+      let item;
+      try {
+        item = JSON.parse(line);
+      } catch {
+        continue;
+      }
+      for (const e of item?.exception?.values ?? [])
+        if (e.mechanism?.handled === false) errors.push(`${e.type}: ${e.value} at ${JSON.stringify(e.stacktrace?.frames?.slice(-3))} (${item.request?.url})`);
+    }
+  }
+  return errors;
+}
+
+/** The console's own window: what it recorded is read back from its record file. */
+async function openWebKit(service) {
+  const window = await startConsoleWindow(argument("console"), service.url);
+  const { page } = window;
+  return {
+    page,
+    address: consoleUrl,
+    hostLog: async () => window.recorded(),
+    rpcCalls: () => window.recorded().rpc_calls,
+    answers: async () => window.recorded().rpc_answers,
+    // The crash reporter's page script reports every uncaught error and rejected promise; the
+    // page's own reports of failures it handled (a refused create) are not errors of the page.
+    pageErrors: () => uncaught(window.recorded().crash_reports),
+    offsite: () => window.recorded().offsite,
+    // WebKitWebDriver has no console log; the console's own log is shown on failure.
+    consoleLines: [],
+    servedPage: async () => page.evaluate(async () => (await fetch("/")).text()),
+    close: () => window.close(),
+    log: () => `--- WebKitWebDriver and console log ---\n${window.log()}`,
+  };
+}
+
+export async function openScreenSession(kind, { apiVersion } = {}) {
+  const shots = join(argument("artifacts"), `${engine === "webkit" ? "webkit" : "e2e"}-${kind}`);
+  rmSync(shots, { recursive: true, force: true });
+  mkdirSync(shots, { recursive: true });
+  setTimeout(() => {
+    console.error(`${kind}: gave up after 290 s`);
+    process.exit(1);
+  }, 290000).unref();
+
+  const service = await startService({ account: account.account_id, apiVersion });
+  const session = engine === "webkit" ? await openWebKit(service) : await openChromium(service);
+  const { page } = session;
 
   let shot = 0;
   const screenshot = async (name) => {
     shot += 1;
     await page.screenshot({ path: join(shots, `${String(shot).padStart(2, "0")}-${name}.png`) });
   };
-  /** What the host recorded: tracked events, crash reports, window-show calls, refused commands. */
-  const hostLog = async () => (await fetch(`${host.url}__e2e/log`)).json();
   /** Analytics events the page recorded, by name. */
-  const tracked = async () => (await hostLog()).tracked.map((t) => t.eventName);
+  const tracked = async () => (await session.hostLog()).tracked.map((t) => t.eventName);
 
   /** Adds the account through the page (the stand-in as the service) and opens a screen of its dashboard. */
   const signIn = async (screenPath) => {
-    await page.goto(host.url);
+    await page.goto(session.address);
     await page.getByRole("button", { name: "Connect Your First Account" }).click();
     const dialog = page.getByRole("dialog", { name: "Add New Account" });
     await dialog.getByLabel("Name", { exact: true }).fill(account.name);
@@ -61,7 +145,10 @@ export async function openScreenSession(kind, { apiVersion } = {}) {
     await dialog.getByLabel("Domain", { exact: true }).fill(service.url);
     await dialog.getByRole("button", { name: "Add Account" }).click();
     await page.waitForURL(/\/dashboard\/[0-9a-f-]{36}$/);
-    await page.goto(`${page.url()}/${screenPath}`);
+    // The dashboard settles before the next address replaces it: a page replaced while it
+    // still loads its screens sees those loads fail.
+    await page.getByRole("heading", { name: "Dashboard" }).waitFor();
+    if (screenPath) await page.goto(`${await page.url()}/${screenPath}`);
   };
 
   const steps = [];
@@ -69,6 +156,7 @@ export async function openScreenSession(kind, { apiVersion } = {}) {
 
   const run = async () => {
     let failed = 0;
+    const started = Date.now();
     for (const { name, body } of steps) {
       try {
         await body();
@@ -80,26 +168,44 @@ export async function openScreenSession(kind, { apiVersion } = {}) {
         break;
       }
     }
-    if (!failed && pageErrors.length > 0) {
+    if (!failed && session.pageErrors().length > 0) {
       failed = 1;
-      console.log(`not ok - the page raised no error\n--- page errors ---\n${pageErrors.join("\n")}`);
+      console.log(`not ok - the page raised no error\n--- page errors ---\n${session.pageErrors().join("\n")}`);
     }
-    if (!failed && browser.blocked.length > 0) {
+    if (!failed && session.offsite().length > 0) {
       failed = 1;
-      console.log(`not ok - nothing left 127.0.0.1\n${browser.blocked.join("\n")}`);
+      console.log(`not ok - nothing left 127.0.0.1\n${session.offsite().join("\n")}`);
     }
-    await browser.close();
-    await host.stop();
+    const log = session.log();
+    await session.close();
     await service.close();
     if (failed) {
-      console.log(`--- page console ---\n${consoleLines.join("\n")}`);
+      console.log(`--- page console ---\n${session.consoleLines.join("\n")}`);
       console.log(`--- last service requests ---`);
       for (const r of service.requests.slice(-12)) console.log(`${r.method} ${r.url} ${JSON.stringify(r.body)}`);
-      console.log(`--- quorvel-e2e-host log ---\n${host.log()}`);
+      console.log(log);
     }
-    console.log(`${kind}: ${failed ? "failed" : `${steps.length} steps passed`}; screenshots in ${shots}`);
+    const seconds = ((Date.now() - started) / 1000).toFixed(1);
+    console.log(`${kind} (${engine}): ${failed ? "failed" : `${steps.length} steps passed`} in ${seconds} s; screenshots in ${shots}`);
     process.exit(failed);
   };
 
-  return { service, host, browser, page, step, run, screenshot, tracked, hostLog, signIn, consoleLines };
+  return {
+    engine,
+    kind,
+    shots,
+    service,
+    address: session.address,
+    page,
+    step,
+    run,
+    screenshot,
+    tracked,
+    hostLog: session.hostLog,
+    rpcCalls: session.rpcCalls,
+    answers: session.answers,
+    servedPage: session.servedPage,
+    signIn,
+    consoleLines: session.consoleLines,
+  };
 }

@@ -4,6 +4,7 @@
 // capability check refused. Stand-ins for the analytics, crash-reporting and window commands
 // write here instead of reaching a service or a window.
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -25,8 +26,14 @@ public:
     //  refused: [{command, error}...]}
     nlohmann::json snapshot() const;
 
+    // Called with the whole record after every change, on the recording thread.
+    void on_change(std::function<void(nlohmann::json const&)>);
+
 private:
+    void changed();
+
     mutable std::mutex mutex_;
+    std::function<void(nlohmann::json const&)> on_change_;
     nlohmann::json log_ = {
         { "tracked", nlohmann::json::array() },
         { "crash_reports", nlohmann::json::array() },
@@ -36,8 +43,8 @@ private:
 };
 
 // The commands "plugin:mixpanel|track", "plugin:sentry|envelope", "plugin:sentry|breadcrumb"
-// and "plugin:window|show", recorded; the page gets the crash reporter's page object as in
-// the console.
-app::Plugin create_recording_plugin(std::shared_ptr<Recorder>);
+// and (unless a real window answers it) "plugin:window|show", recorded; the page gets the
+// crash reporter's page object as in the console.
+app::Plugin create_recording_plugin(std::shared_ptr<Recorder>, bool record_window_show = true);
 
 } // namespace quorvel_lib::e2e

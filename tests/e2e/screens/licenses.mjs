@@ -1,17 +1,19 @@
-// The licences screen in Debian's chromium against quorvel-e2e-host and the stateful stand-in of
-// the licensing service: more licences than one page and more products, policies and users than
-// the short lists that name them.
+// The licences screen against the stateful stand-in of the licensing service: more licences
+// than one page and more products, policies and users than the short lists that name them.
 //
+//   node tests/e2e/screens/licenses.mjs --console PATH/quorvel-webdriver-console --artifacts DIR
 //   node tests/e2e/screens/licenses.mjs --host PATH/quorvel-e2e-host --artifacts DIR
 //
-// Screenshots go to DIR/e2e-licenses/. Exits non-zero naming the step that failed.
+// Exits non-zero naming the step that failed.
 
 import assert from "node:assert/strict";
+import { readsNoExpiry, messageUnder } from "../fields.mjs";
+import { chooseOption } from "../select.mjs";
 import { builtPageScript, until } from "../harness.mjs";
 import { account as firstAccount, openScreenSession } from "../screen_session.mjs";
 
 const session = await openScreenSession("licenses");
-const { service, host, page, step, screenshot } = session;
+const { service, page, step, screenshot } = session;
 const accounts = {
   first: firstAccount,
   second: { name: "Beta Staging", account_id: "beta-staging", token: "stage-tok-9e02b7c4f1" },
@@ -55,13 +57,11 @@ licence("Delete Me", plan, listedUser);
 const suspendMe = licence("Suspend Me", plan, listedUser);
 
 // What the page asked of the native side, by procedure.
-const calls = [];
-page.on("request", (request) => {
-  if (!request.url().endsWith("/__e2e/invoke")) return;
-  const body = JSON.parse(request.postData() ?? "{}");
-  if (body.args?.event === "rpc:transport") calls.push(body.args.payload);
-});
-const inputs = (path) => calls.filter((c) => c.params.path === path).map((c) => c.params.input);
+const inputs = (path) =>
+  session
+    .rpcCalls()
+    .filter((c) => c.params.path === path)
+    .map((c) => c.params.input);
 
 const tracked = async (name) => (await session.tracked()).filter((event) => event === name).length;
 /** Waits for analytics to arrive (it never holds up the page) and checks the count stays put. */
@@ -96,9 +96,9 @@ async function addAccount(account) {
   await dialog.waitFor({ state: "hidden" });
 }
 
-step("the host serves the page built in ui/dist", async () => {
-  const html = await (await fetch(host.url)).text();
-  assert.ok(html.includes(builtPageScript()), "quorvel-e2e-host embeds another page than ui/dist: rebuild the host");
+step("the page served is the one built in ui/dist", async () => {
+  const html = await session.servedPage();
+  assert.ok(html.includes(builtPageScript()), "the program embeds another page than ui/dist: rebuild it");
 });
 
 step("an added account shows its licences with product, policy and owner names", async () => {
@@ -216,10 +216,12 @@ step("create asks for a policy, then sends the exact create input", async () => 
   await screenshot("create-empty");
 
   await dialog.getByLabel("License Name").fill("Created Licence");
-  await dialog.getByRole("combobox").filter({ hasText: "Select a policy" }).click();
-  await page.getByRole("option", { name: "Plan 21" }).click();
-  await dialog.getByRole("combobox").filter({ hasText: "Select an owner" }).click();
-  await page.getByRole("option", { name: listedUser.attributes.email }).click();
+  await chooseOption(page, dialog.getByRole("combobox").filter({ hasText: "Select a policy" }), page.getByRole("option", { name: "Plan 21" }));
+  await chooseOption(
+    page,
+    dialog.getByRole("combobox").filter({ hasText: "Select an owner" }),
+    page.getByRole("option", { name: listedUser.attributes.email }),
+  );
   await dialog.getByLabel("Expiry Date").fill("2030-01-02T03:04");
   await dialog.getByLabel("Max Machines").fill("5");
   await dialog.getByLabel("Max Users").fill("2");
@@ -305,9 +307,69 @@ step("details show the licence whole", async () => {
   await dialog.waitFor({ state: "hidden" });
 });
 
+// What the expiry and limit fields show in the engine at hand. WebKitGTK draws an empty
+// date-and-time field as today's date at 12:30 and lets letters into number fields.
+async function expectNoExpiry(dialog, yes) {
+  let reading;
+  const settled = await until(async () => {
+    reading = await readsNoExpiry(dialog);
+    return reading.noExpiry === yes;
+  });
+  assert.ok(settled, `the expiry field ${yes ? "does not read" : "reads"} "No expiry": ${JSON.stringify(reading)}`);
+}
+
+step("an empty expiry reads No expiry in Add License; a set one shows its date instead", async () => {
+  await page.getByRole("button", { name: "Add License" }).click();
+  const dialog = page.getByRole("dialog", { name: "Create New License" });
+  await dialog.getByLabel("Expiry Date").waitFor();
+  await expectNoExpiry(dialog, true);
+  await screenshot("create-no-expiry");
+  await dialog.getByLabel("Expiry Date").fill("2031-03-04T05:06");
+  await expectNoExpiry(dialog, false);
+  const reading = await readsNoExpiry(dialog);
+  assert.ok(reading.value !== "" && reading.ownTextVisible, `the set expiry is not shown: ${JSON.stringify(reading)}`);
+  await screenshot("create-expiry-set");
+  await dialog.getByRole("button", { name: "Cancel" }).click();
+  await dialog.waitFor({ state: "hidden" });
+});
+
+// Chromium keeps the letters out of a number field; WebKitGTK lets them in.
+if (session.engine === "webkit") step("letters typed into Max Machines are refused under the field and nothing is sent", async () => {
+  const before = service.sent("POST", /\/licenses$/).length;
+  const procedures = inputs("license.create_license").length;
+  await page.getByRole("button", { name: "Add License" }).click();
+  const dialog = page.getByRole("dialog", { name: "Create New License" });
+  await chooseOption(page, dialog.getByRole("combobox").filter({ hasText: "Select a policy" }), page.getByRole("option", { name: "Plan 21" }));
+  await dialog.getByLabel("Max Machines").fill("5x");
+  await dialog.getByRole("button", { name: "Create License" }).click();
+  assert.match(await messageUnder(dialog, "Max Machines", /number/i), /number/i);
+  await screenshot("max-machines-refused");
+  await page.waitForTimeout(300);
+  assert.equal(service.sent("POST", /\/licenses$/).length, before, "a create reached the service");
+  assert.equal(inputs("license.create_license").length, procedures, "a create was asked of the native side");
+  await dialog.getByRole("button", { name: "Cancel" }).click();
+  await dialog.waitFor({ state: "hidden" });
+});
+
+step("Edit License reads No expiry for a licence without one and the date for one with it", async () => {
+  for (const [name, none] of [
+    ["Legacy Licence", true],
+    ["Created Licence", false],
+  ]) {
+    const menu = await openMenu(name);
+    await menu.getByRole("menuitem", { name: "Edit License" }).click();
+    const dialog = page.getByRole("dialog", { name: "Edit License" });
+    await dialog.getByLabel("Expiry Date").waitFor();
+    await expectNoExpiry(dialog, none);
+    if (!none) assert.equal((await readsNoExpiry(dialog)).ownTextVisible, true, "the stored expiry is not shown");
+    await screenshot(`edit-${none ? "no-expiry" : "expiry"}`);
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+    await dialog.waitFor({ state: "hidden" });
+  }
+});
+
 step("a status filter shows 1 filter and survives an account switch", async () => {
-  await page.getByRole("combobox", { name: "Filter by status" }).click();
-  await page.getByRole("option", { name: "Suspended" }).click();
+  await chooseOption(page, page.getByRole("combobox", { name: "Filter by status" }), page.getByRole("option", { name: "Suspended" }));
   await page.getByText("1 filter", { exact: true }).waitFor();
   await row("Bulk 20").waitFor({ state: "detached" });
   await row("Suspend Me").waitFor();
@@ -333,8 +395,7 @@ step("a status filter shows 1 filter and survives an account switch", async () =
 });
 
 step("the host saw nothing refused", async () => {
-  const log = await (await fetch(`${host.url}__e2e/log`)).json();
-  assert.deepEqual(log.refused, []);
+  assert.deepEqual((await session.hostLog()).refused, []);
 });
 
 await session.run();

@@ -1,14 +1,16 @@
-// The machines screen in Debian's chromium against quorvel-e2e-host and the stateful stand-in
-// of the licensing service: add a machine (a bad IP address is refused first), reset its
-// heartbeat, deactivate it by typing the first 8 characters of its id.
+// The machines screen against the stateful stand-in of the licensing service: add a machine (a
+// bad IP address is refused first), reset its heartbeat, deactivate it by typing the first 8
+// characters of its id.
 //
+//   node machines.mjs --console PATH/quorvel-webdriver-console --artifacts DIR
 //   node machines.mjs --host PATH/quorvel-e2e-host --artifacts DIR
 //
-// Screenshots go to DIR/e2e-machines/. Exits non-zero naming the step that failed.
+// Exits non-zero naming the step that failed.
 
 import assert from "node:assert/strict";
 import { until } from "../harness.mjs";
 import { openScreenSession } from "../screen_session.mjs";
+import { chooseOption } from "../select.mjs";
 
 const { service, page, step, run, screenshot, tracked, signIn } = await openScreenSession("machines");
 const product = service.add("products", { attributes: { name: "Acme Desktop" } });
@@ -41,8 +43,7 @@ step("an account is connected and the machines screen opens empty", async () => 
 step("an IP address 256.1.1.1 is refused and nothing is sent", async () => {
   await page.getByRole("button", { name: "Add Machine" }).click();
   const dialog = page.getByRole("dialog", { name: "Add New Machine" });
-  await dialog.getByRole("combobox").click();
-  await page.getByRole("option", { name: "Acme Pro" }).click();
+  await chooseOption(page, dialog.getByRole("combobox"), page.getByRole("option", { name: "Acme Pro" }));
   await dialog.getByLabel("Fingerprint *").fill("4f:9a:22:e1:7c:0b");
   await dialog.getByLabel("Platform").fill("Darwin/arm64");
   await dialog.getByLabel("IP Address").fill("256.1.1.1");

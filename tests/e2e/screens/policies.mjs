@@ -1,13 +1,16 @@
-// The policies screen in chromium against quorvel-e2e-host and the stand-in of the service: a
+// The policies screen against the stand-in of the service: a
 // policy created with heartbeat and pool settings (the request checked at the service), the
 // list narrowed to one product, the details shown, an edit that empties a limit (null reaches
 // the service), a deletion confirmed by typing the name.
 //
+//   node tests/e2e/screens/policies.mjs --console PATH/quorvel-webdriver-console --artifacts DIR
 //   node tests/e2e/screens/policies.mjs --host PATH/quorvel-e2e-host --artifacts DIR
 
 import assert from "node:assert/strict";
+import { messageUnder } from "../fields.mjs";
 import { until } from "../harness.mjs";
 import { openScreenSession } from "../screen_session.mjs";
+import { chooseOption } from "../select.mjs";
 
 const s = await openScreenSession("policies", { apiVersion: "1.8" });
 const { page, service, step, screenshot, tracked } = s;
@@ -24,10 +27,8 @@ const menu = async (name, item) => {
   await row(name).getByRole("button", { name: "Open menu" }).click();
   await page.getByRole("menuitem", { name: item }).click();
 };
-const choose = async (scope, label, option) => {
-  await scope.getByRole("combobox", { name: label }).click();
-  await page.getByRole("option", { name: option, exact: true }).click();
-};
+const choose = (scope, label, option) =>
+  chooseOption(page, scope.getByRole("combobox", { name: label }), page.getByRole("option", { name: option, exact: true }));
 
 step("the policies screen lists the account's policies with their products", async () => {
   await s.signIn("policies");
@@ -130,6 +131,24 @@ step("a policy is deleted only once its name is typed", async () => {
   await page.getByText("Policy deleted successfully").waitFor();
   await row("Floating Seats").waitFor({ state: "detached" });
   assert.deepEqual(await tracked(), ["Policy Created", "Policy Updated", "Policy Deleted"]);
+});
+
+// WebKitGTK lets letters into a number field: the form must say so rather than send the
+// policy without its duration, or do nothing. Chromium keeps the letters out of the field.
+if (s.engine === "webkit") step("letters typed into Duration (seconds) are refused under the field and nothing is sent", async () => {
+  const before = service.sent("POST", /\/policies$/).length;
+  await page.getByRole("button", { name: "Add Policy" }).click();
+  const dialog = page.getByRole("dialog", { name: "Create New Policy" });
+  await dialog.getByLabel("Policy Name *").fill("Monthly Seats");
+  await choose(dialog, "Product *", "Desktop App");
+  await dialog.getByLabel("Duration (seconds)").fill("30d");
+  await dialog.getByRole("button", { name: "Create Policy" }).click();
+  assert.match(await messageUnder(dialog, "Duration (seconds)", /number/i), /number/i);
+  await screenshot("duration-refused");
+  await page.waitForTimeout(300);
+  assert.equal(service.sent("POST", /\/policies$/).length, before, "a policy was sent to the service");
+  await dialog.getByRole("button", { name: "Cancel" }).click();
+  await dialog.waitFor({ state: "hidden" });
 });
 
 await s.run();

@@ -1,7 +1,8 @@
-// The products screen in chromium against quorvel-e2e-host and the stand-in of the service:
+// The products screen against the stand-in of the service:
 // a code generated and a product created, edited and deleted by typing its name; an address
 // that is no web address stays text; a refused create names the service's detail.
 //
+//   node tests/e2e/screens/products.mjs --console PATH/quorvel-webdriver-console --artifacts DIR
 //   node tests/e2e/screens/products.mjs --host PATH/quorvel-e2e-host --artifacts DIR
 
 import assert from "node:assert/strict";

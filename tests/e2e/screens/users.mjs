@@ -1,14 +1,16 @@
-// The users screen in Debian's chromium against quorvel-e2e-host and the stateful stand-in of
-// the licensing service: create a user, a refused ban, a ban (the menu then offers Unban),
-// and deletion offered only for users who are not active.
+// The users screen against the stateful stand-in of the licensing service: create a user, a
+// refused ban, a ban (the menu then offers Unban), and deletion offered only for users who are
+// not active.
 //
+//   node users.mjs --console PATH/quorvel-webdriver-console --artifacts DIR
 //   node users.mjs --host PATH/quorvel-e2e-host --artifacts DIR
 //
-// Screenshots go to DIR/e2e-users/. Exits non-zero naming the step that failed.
+// Exits non-zero naming the step that failed.
 
 import assert from "node:assert/strict";
 import { until } from "../harness.mjs";
 import { openScreenSession } from "../screen_session.mjs";
+import { chooseOption } from "../select.mjs";
 
 const { service, page, step, run, screenshot, tracked, signIn } = await openScreenSession("users");
 service.add("users", { attributes: { email: "idle@example.com", status: "INACTIVE", role: "user" } });
@@ -43,8 +45,7 @@ step("a user is created and named in the toast", async () => {
   await dialog.getByLabel("Email *").fill("ada@example.com");
   await dialog.getByLabel("First Name").fill("Ada");
   await dialog.getByLabel("Last Name").fill("Lovelace");
-  await dialog.getByRole("combobox").click();
-  await page.getByRole("option", { name: "Developer" }).click();
+  await chooseOption(page, dialog.getByRole("combobox"), page.getByRole("option", { name: "Developer" }));
   await dialog.getByLabel("Permissions").fill("licenses.read, machines.read");
   await screenshot("create-form");
   await dialog.getByRole("button", { name: "Create User" }).click();

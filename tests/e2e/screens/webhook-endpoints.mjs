@@ -1,5 +1,6 @@
-// The webhook endpoints screen against quorvel-e2e-host and the stateful stand-in of the service.
+// The webhook endpoints screen against the stateful stand-in of the service.
 //
+//   node tests/e2e/screens/webhook-endpoints.mjs --console PATH/quorvel-webdriver-console --artifacts DIR
 //   node tests/e2e/screens/webhook-endpoints.mjs --host PATH/quorvel-e2e-host --artifacts DIR
 
 import assert from "node:assert/strict";

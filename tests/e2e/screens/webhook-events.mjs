@@ -1,5 +1,6 @@
-// The webhook events screen against quorvel-e2e-host and the stateful stand-in of the service.
+// The webhook events screen against the stateful stand-in of the service.
 //
+//   node tests/e2e/screens/webhook-events.mjs --console PATH/quorvel-webdriver-console --artifacts DIR
 //   node tests/e2e/screens/webhook-events.mjs --host PATH/quorvel-e2e-host --artifacts DIR
 
 import assert from "node:assert/strict";

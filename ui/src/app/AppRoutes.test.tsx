@@ -41,6 +41,8 @@ describe("routes and start-up", () => {
     serveAccounts(host(), [], null);
     renderAt("/licenses");
     expect(screen.getByText("Loading...")).toBeInTheDocument();
+    // The window is not shown while it would paint the loading view.
+    expect(commands("plugin:window|show")).toEqual([]);
     expect(await screen.findByText("Welcome to Quorvel")).toBeInTheDocument();
     expect(path).toBe("/");
     expect(screen.getByAltText("Quorvel Logo")).toBeInTheDocument();

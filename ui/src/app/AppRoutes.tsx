@@ -1,4 +1,4 @@
-import { Suspense, useLayoutEffect, useRef } from "react";
+import { Suspense, useLayoutEffect, useRef, type ReactNode } from "react";
 import { Navigate, Route, Routes } from "react-router";
 import type { AccountConfig } from "@/bindings";
 import { accountsAgree } from "@/data/accountAgreement";
@@ -37,12 +37,19 @@ function showWindowOnce() {
   });
 }
 
+/**
+ * A screen that asks for the window once it is in the document, not after it has been painted
+ * (the window maps while the page paints). Only screens do: never the loading view or a
+ * redirect, and inside a Suspense boundary the effect runs only once the screen is there, so
+ * the window's first paint is the page's own first view.
+ */
+function Shown({ screen }: { screen: ReactNode }) {
+  useLayoutEffect(showWindowOnce, []);
+  return screen;
+}
+
 export function AppRoutes() {
   const { accounts, activeAccount, hasAccounts, isLoading } = useAccounts();
-
-  // Asked for as soon as the first view is in the document, not after it has been painted:
-  // the window maps while the page paints.
-  useLayoutEffect(showWindowOnce, []);
 
   // Routes follow the last account state in which the list and the active account agreed:
   // while they disagree after a change the current screen stays, and the loading view is
@@ -57,7 +64,7 @@ export function AppRoutes() {
   if (!agreed.current.hasAccounts || !active) {
     return (
       <Routes>
-        <Route path="/" element={<WelcomePage />} />
+        <Route path="/" element={<Shown screen={<WelcomePage />} />} />
         <Route path="*" element={<Navigate to="/" replace />} />
       </Routes>
     );
@@ -70,7 +77,10 @@ export function AppRoutes() {
       <Routes>
         <Route path="/" element={toHome} />
         <Route path="/dashboard" element={toHome} />
-        <Route path="/dashboard/:account" element={<DashboardLayout accountIds={agreed.current.accountIds} home={home} />}>
+        <Route
+          path="/dashboard/:account"
+          element={<Shown screen={<DashboardLayout accountIds={agreed.current.accountIds} home={home} />} />}
+        >
           <Route index element={guarded(<DashboardHome />)} />
           <Route path="products" element={guarded(<ProductsPage />)} />
           <Route path="policies" element={guarded(<PoliciesPage />)} />
