@@ -300,8 +300,8 @@ step("details show the licence whole", async () => {
   await dialog.getByText(legacy.attributes.key, { exact: true }).waitFor();
   await dialog.getByText("Product 01", { exact: true }).waitFor();
   await dialog.getByText("Legacy Plan", { exact: true }).waitFor();
-  // The details read owners from the short user list only.
-  await dialog.getByText("Unknown User", { exact: true }).waitFor();
+  // An owner beyond the first page of users is looked up by id, as the table does.
+  await dialog.getByText("oldest@example.test", { exact: true }).waitFor();
   await screenshot("details");
   await dialog.getByRole("button", { name: "Close" }).last().click();
   await dialog.waitFor({ state: "hidden" });

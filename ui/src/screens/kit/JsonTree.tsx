@@ -2,6 +2,7 @@
 import { ChevronDownIcon, ChevronRightIcon, CopyIcon } from "lucide-react";
 import { useState } from "react";
 import { copyText } from "./clipboard";
+import { consoleFailure } from "./errors";
 
 type Json = unknown;
 
@@ -31,7 +32,7 @@ function CopyNode({ value }: { value: Json }) {
       onClick={(e) => {
         e.stopPropagation();
         copyText(typeof value === "string" ? value : JSON.stringify(value, null, 2)).catch((failure: unknown) =>
-          console.error("Failed to copy value:", failure),
+          consoleFailure("Failed to copy value:", failure),
         );
       }}
     >

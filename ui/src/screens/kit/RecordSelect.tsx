@@ -24,6 +24,14 @@ export function distinguishOptions(options: readonly RecordOption[]): RecordOpti
   );
 }
 
+/** Plain select entries of every record, a shared label told apart by its detail. */
+export function labelledOptions(options: readonly RecordOption[]): { value: string; label: string }[] {
+  return distinguishOptions(options).map((option) => ({
+    value: option.value,
+    label: option.detail ? `${option.label} (${option.detail})` : option.label,
+  }));
+}
+
 /** The options of every record a query holds; `toOption` must keep its identity between renders. */
 export function useRecordChoices<R>(
   queryAtom: Atom<QueryObserverResult<R[], unknown>>,

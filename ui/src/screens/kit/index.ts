@@ -37,6 +37,7 @@ export { MetadataField, type MetadataFieldProps } from "./MetadataField";
 export { OptionSelect, type OptionSelectProps, type SelectOption } from "./OptionSelect";
 export {
   distinguishOptions,
+  labelledOptions,
   narrowOptions,
   RecordSelect,
   useRecordChoices,

@@ -9,12 +9,13 @@ import {
   carriedMessage,
   countActiveFilters,
   FilterSelect,
+  labelledOptions,
   ListPage,
   RecordTable,
   TableSkeleton,
 } from "@/screens/kit";
-import { usePolicies } from "@/screens/policies/data";
-import { useProducts } from "@/screens/products/data";
+import { usePolicyChoices } from "@/screens/policies/choices";
+import { useProductChoices } from "@/screens/products/choices";
 import { useLicenseColumns, type LicenseRowHandlers } from "./columns";
 import { licenseStatusOptions, useInfiniteLicenses, useLicenseDialogs } from "./data";
 import {
@@ -39,22 +40,23 @@ export interface LicenseFiltersProps {
 }
 
 export function LicenseFilters(props: LicenseFiltersProps) {
-  const { products } = useProducts();
-  const { policies } = usePolicies();
+  // Every product and policy, not the first page of each: a filter must reach older records too.
+  const products = useProductChoices().options;
+  const policies = usePolicyChoices().options;
   const [userText, setUserText] = useState(props.selectedUserId ?? "");
   useEffect(() => setUserText(props.selectedUserId ?? ""), [props.selectedUserId]);
   const selects = [
     {
       value: props.selectedProductId,
       onChange: props.onProductFilter,
-      options: products.map((p) => ({ value: p.id, label: p.name })),
+      options: labelledOptions(products),
       allLabel: "All Products",
       placeholder: "Filter by product",
     },
     {
       value: props.selectedPolicyId,
       onChange: props.onPolicyFilter,
-      options: policies.map((p) => ({ value: p.id, label: p.name })),
+      options: labelledOptions(policies),
       allLabel: "All Policies",
       placeholder: "Filter by policy",
     },

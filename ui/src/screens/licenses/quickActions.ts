@@ -5,6 +5,7 @@ import { useCallback } from "react";
 import { toast } from "sonner";
 import type { LicenseResponse } from "@/bindings";
 import { reinstateLicenseMutationAtom, renewLicenseMutationAtom, suspendLicenseMutationAtom } from "./data";
+import { consoleFailure } from "@/screens/kit";
 import { actionErrorText } from "./display";
 
 export type QuickAction = "suspend" | "reinstate" | "renew";
@@ -66,7 +67,7 @@ export function useRunQuickAction(action: QuickAction): (license: LicenseRespons
         await mutateAsync(license.id);
         toast.success(spec.success);
       } catch (failure) {
-        console.error(spec.consoleText, failure);
+        consoleFailure(spec.consoleText, failure);
         toast.error(actionErrorText(failure, spec.fallback));
       } finally {
         setRunning((current) => {

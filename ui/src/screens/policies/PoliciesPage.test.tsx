@@ -78,6 +78,36 @@ describe("policies screen", () => {
     expect(await screen.findByText("On desktop")).toBeInTheDocument();
   });
 
+  it("offers every product in the filter, beyond the first page, and tells like names apart", async () => {
+    const user = userEvent.setup({ delay: null });
+    // 130 products: two pages of the all-records read; "Twin" twice, the older one on page two.
+    const catalogue = [
+      { id: "twin-new", name: "Twin", code: "new" },
+      ...Array.from({ length: 127 }, (_, i) => ({ id: `p-${i}`, name: `Product ${i}`, code: null })),
+      { id: "twin-old", name: "Twin", code: "old" },
+      { id: "oldest", name: "Oldest Product", code: null },
+    ];
+    const { inputs } = renderScreen(
+      <PoliciesPage />,
+      serve([policyRecord({ id: "a", name: "On oldest", product_id: "oldest" })], {
+        "product.list_products": (input: unknown) => {
+          const { page_size, page_number } = input as { page_size: number | null; page_number: number | null };
+          const size = page_size ?? 20;
+          const start = ((page_number ?? 1) - 1) * size;
+          return catalogue.slice(start, start + size);
+        },
+      }),
+    );
+    await screen.findByText("On oldest");
+    await user.click(screen.getByRole("combobox", { name: "Filter by product" }));
+    expect(await screen.findByRole("option", { name: "Oldest Product" })).toBeInTheDocument();
+    expect(screen.getByRole("option", { name: "Twin (new)" })).toBeInTheDocument();
+    await user.click(screen.getByRole("option", { name: "Twin (old)" }));
+    await waitFor(() =>
+      expect(inputs("policy.list_policies")).toContainEqual({ limit: 20, page_size: 20, page_number: 1, product_id: "twin-old" }),
+    );
+  });
+
   it("asks for a product before creating and sends nothing", async () => {
     const user = userEvent.setup({ delay: null });
     const { inputs } = renderScreen(<PoliciesPage />, serve([]));

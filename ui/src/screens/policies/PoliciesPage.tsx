@@ -2,8 +2,8 @@ import { PlusIcon, ShieldIcon } from "lucide-react";
 import { useMemo, type ReactNode } from "react";
 import type { PolicyResponse } from "@/bindings";
 import { Button } from "@/kit/button";
-import { ErrorCard, FilterSelect, ListPage, RecordTable, TableSkeleton } from "@/screens/kit";
-import { useProducts } from "@/screens/products/data";
+import { ErrorCard, FilterSelect, labelledOptions, ListPage, RecordTable, TableSkeleton } from "@/screens/kit";
+import { useProductChoices } from "@/screens/products/choices";
 import { policyColumns, type PolicyRowHandlers } from "./columns";
 import { useInfinitePolicies, usePolicyDialogs } from "./data";
 import { CreatePolicyDialog, DeletePolicyDialog, EditPolicyDialog, PolicyDetailsDialog } from "./dialogs";
@@ -15,14 +15,14 @@ export function PolicyFilters({
   selectedProductId: string | null;
   onProductFilter: (productId: string | null) => void;
 }) {
-  const { products } = useProducts();
+  const products = useProductChoices().options;
   const { handlers } = usePolicyDialogs();
   return (
     <div className="flex items-center gap-2">
       <FilterSelect
         value={selectedProductId}
         onChange={onProductFilter}
-        options={products.map((p) => ({ value: p.id, label: p.name }))}
+        options={labelledOptions(products)}
         allLabel="All Products"
         placeholder="Filter by product"
       />

@@ -3,7 +3,7 @@ import { useMemo, useState } from "react";
 import type { WebhookEndpointResponse } from "@/bindings";
 import { Button } from "@/kit/button";
 import { cn } from "@/kit/cn";
-import { carriedMessage, ListPage, RecordTable, TableSkeleton, type ListPaging } from "../kit";
+import { carriedMessage, ListPage, RecordTable, TableSkeleton, type ListPaging } from "@/screens/kit";
 import { webhookEndpointColumns, type EndpointRowHandlers } from "./columns";
 import { useWebhookEndpoints } from "./data";
 import {

@@ -3,7 +3,7 @@ import { CopyIcon, EyeIcon, SquarePenIcon, Trash2Icon } from "lucide-react";
 import { toast } from "sonner";
 import type { WebhookEndpointResponse } from "@/bindings";
 import { Badge } from "@/kit/badge";
-import { copyQuietly, menuColumn, type RowMenuEntry } from "../kit";
+import { copyQuietly, menuColumn, type RowMenuEntry } from "@/screens/kit";
 import {
   localDate,
   moreBadgeText,

@@ -3,7 +3,7 @@ import { useMemo, type ReactNode } from "react";
 import type { WebhookEventResponse } from "@/bindings";
 import { Alert, AlertDescription, AlertTitle } from "@/kit/alert";
 import { Button } from "@/kit/button";
-import { carriedMessage, ListPage, RecordTable, TableSkeleton, type ListPaging } from "../kit";
+import { carriedMessage, ListPage, RecordTable, TableSkeleton, type ListPaging } from "@/screens/kit";
 import { webhookEventColumns } from "./columns";
 import { useWebhookEventActions, useWebhookEventDialogs, useWebhookEvents } from "./data";
 import { DeleteWebhookEventDialog, WebhookEventDetailsDialog } from "./dialogs";

@@ -3,8 +3,8 @@ import { ActivityIcon, EyeIcon, RefreshCwIcon, Trash2Icon } from "lucide-react";
 import type { WebhookEventResponse } from "@/bindings";
 import { Badge } from "@/kit/badge";
 import { cn } from "@/kit/cn";
-import { CellText, Dash, menuColumn, type RowMenuEntry } from "../kit";
-import { localDate } from "../webhook-endpoints/display";
+import { CellText, Dash, menuColumn, type RowMenuEntry } from "@/screens/kit";
+import { localDate } from "@/lib/dates";
 import { retryRunningAtom } from "./data";
 import { canRetry, deliveryStatusLabel, deliveryStatusVariant, endpointCellText, responseCodeBadge } from "./display";
 

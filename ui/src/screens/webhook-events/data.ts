@@ -7,7 +7,7 @@ import { recordMutationAtom } from "@/data/mutation";
 import { endlessListAtom, noFiltersAtom, pagingInput, useEndlessList } from "@/data/records";
 import type { QueryKeyName } from "@/data/rpcClient";
 import { createEntityDialogAtoms } from "@/lib/entityDialogAtoms";
-import { useDialogs } from "../kit";
+import { consoleFailure, useDialogs } from "@/screens/kit";
 
 const LIST = "webhook_events.list_webhook_events";
 
@@ -64,7 +64,7 @@ export function useWebhookEventActions() {
         await retryAsync(id);
         toast.success("Webhook event retry initiated successfully");
       } catch (failure) {
-        console.error("Failed to retry webhook event:", failure);
+        consoleFailure("Failed to retry webhook event:", failure);
         toast.error("Failed to retry webhook event");
       }
     },
@@ -77,7 +77,7 @@ export function useWebhookEventActions() {
         await removeAsync(id);
         toast.success("Webhook event deleted successfully");
       } catch (failure) {
-        console.error("Failed to delete webhook event:", failure);
+        consoleFailure("Failed to delete webhook event:", failure);
         toast.error("Failed to delete webhook event");
       }
     },
