@@ -16,7 +16,7 @@
 // Every time is measured inside the page, from the action to the frame after the result is in
 // the document. Say how busy the machine was with the figures.
 
-import { argument, startBrowser, startHost, until } from "../../tests/e2e/harness.mjs";
+import { addAccountThroughPage, argument, startBrowser, startHost, until } from "../../tests/e2e/harness.mjs";
 import { startService } from "../../tests/e2e/service.mjs";
 
 const hostPath = argument("host");
@@ -101,14 +101,7 @@ const listRequests = () => service.sent("GET", /\/licenses$/).length;
 try {
   // Sign in through the page with the stand-in as the service.
   await page.goto(host.url);
-  await page.getByRole("button", { name: "Connect Your First Account" }).click();
-  const dialog = page.getByRole("dialog", { name: "Add New Account" });
-  await dialog.getByLabel("Name", { exact: true }).fill(account.name);
-  await dialog.getByLabel("Account ID", { exact: true }).fill(account.account_id);
-  await dialog.getByLabel("API Token", { exact: true }).fill(account.token);
-  await dialog.getByLabel("Domain", { exact: true }).fill(service.url);
-  await dialog.getByRole("button", { name: "Add Account" }).click();
-  await page.waitForURL(/\/dashboard\/[0-9a-f-]{36}$/);
+  await addAccountThroughPage(page, account, service.url);
   await page.getByRole("link", { name: "Licenses", exact: true }).waitFor();
   await page.waitForTimeout(500);
 

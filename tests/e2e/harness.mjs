@@ -138,6 +138,21 @@ export async function startBrowser({ guard = true } = {}) {
 }
 
 /** The script the built page loads, from ui/dist/index.html. */
+/**
+ * Adds an account through the welcome page's form, the stand-in at `serviceUrl` as the service
+ * (requests then go to /v1/accounts/<id>/...), and waits for its dashboard's address.
+ */
+export async function addAccountThroughPage(page, account, serviceUrl) {
+  await page.getByRole("button", { name: "Connect Your First Account" }).click();
+  const dialog = page.getByRole("dialog", { name: "Add New Account" });
+  await dialog.getByLabel("Name", { exact: true }).fill(account.name);
+  await dialog.getByLabel("Account ID", { exact: true }).fill(account.account_id);
+  await dialog.getByLabel("API Token", { exact: true }).fill(account.token);
+  await dialog.getByLabel("Domain", { exact: true }).fill(serviceUrl);
+  await dialog.getByRole("button", { name: "Add Account" }).click();
+  await page.waitForURL(/\/dashboard\/[0-9a-f-]{36}$/);
+}
+
 export function builtPageScript() {
   const html = readFileSync(join(sourceDir, "ui/dist/index.html"), "utf8");
   const match = /src="(\/assets\/[^"]+\.js)"/.exec(html);

@@ -13,7 +13,7 @@
 
 import { mkdirSync, rmSync } from "node:fs";
 import { join } from "node:path";
-import { argument, startBrowser, startHost } from "./harness.mjs";
+import { addAccountThroughPage, argument, startBrowser, startHost } from "./harness.mjs";
 import { startService } from "./service.mjs";
 import { consoleUrl, startConsoleWindow } from "./webkit.mjs";
 
@@ -136,15 +136,7 @@ export async function openScreenSession(kind, { apiVersion } = {}) {
   /** Adds the account through the page (the stand-in as the service) and opens a screen of its dashboard. */
   const signIn = async (screenPath) => {
     await page.goto(session.address);
-    await page.getByRole("button", { name: "Connect Your First Account" }).click();
-    const dialog = page.getByRole("dialog", { name: "Add New Account" });
-    await dialog.getByLabel("Name", { exact: true }).fill(account.name);
-    await dialog.getByLabel("Account ID", { exact: true }).fill(account.account_id);
-    await dialog.getByLabel("API Token", { exact: true }).fill(account.token);
-    // The address the host knows as the service's public API: requests go to /v1/accounts/<id>/...
-    await dialog.getByLabel("Domain", { exact: true }).fill(service.url);
-    await dialog.getByRole("button", { name: "Add Account" }).click();
-    await page.waitForURL(/\/dashboard\/[0-9a-f-]{36}$/);
+    await addAccountThroughPage(page, account, service.url);
     // The dashboard settles before the next address replaces it: a page replaced while it
     // still loads its screens sees those loads fail.
     await page.getByRole("heading", { name: "Dashboard" }).waitFor();

@@ -2,23 +2,13 @@ import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CreateProductRequestDto, ListProductsRequestDto, ProductResponse } from "@/bindings";
+import { productRecord } from "@/test/records";
 import { NativeRefusal } from "@/test/rpcHost";
 import { fakeIntersectionObservers, renderScreen, trackedEvents } from "@/test/screens";
 import { ProductsPage } from "./ProductsPage";
 
-const product = (n: number, extra: Partial<ProductResponse> = {}): ProductResponse => ({
-  id: `prod-${n}`,
-  name: `Product ${n}`,
-  code: null,
-  distribution_strategy: "licensed",
-  url: null,
-  platforms: null,
-  permissions: null,
-  metadata: null,
-  created: "2025-01-05T10:00:00Z",
-  updated: "2025-01-06T10:00:00Z",
-  ...extra,
-});
+const product = (n: number, extra: Partial<ProductResponse> = {}): ProductResponse =>
+  productRecord({ id: `prod-${n}`, name: `Product ${n}`, ...extra });
 
 function serve(products: ProductResponse[], { codes = true, create }: { codes?: boolean; create?: () => never } = {}) {
   const store = [...products];
