@@ -16,6 +16,7 @@
 #include "app/app.hpp"
 #include "build_config.hpp"
 #include "plugins/logger.hpp"
+#include "tools/environment_options.hpp"
 #include "tools/headless.hpp"
 
 using namespace quorvel_lib;
@@ -39,13 +40,7 @@ int main(int argc, char** argv)
         if (i + 1 >= argc)
             return usage();
         std::string value = argv[++i];
-        if (arg == "--data-dir")
-            env.data_dir = value;
-        else if (arg == "--machine-id")
-            env.machine_id = value;
-        else if (arg == "--public-api-url")
-            env.public_api_url = value;
-        else
+        if (!quorvel_tools::read_environment_option(arg, value, env))
             return usage();
     }
     if (env.data_dir.empty() || !env.machine_id)

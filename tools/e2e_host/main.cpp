@@ -26,6 +26,7 @@
 #include "plugins/logger.hpp"
 #include "tools/e2e_host/http_host.hpp"
 #include "tools/e2e_host/recorder.hpp"
+#include "tools/environment_options.hpp"
 #include "tools/headless.hpp"
 
 using namespace quorvel_lib;
@@ -52,13 +53,9 @@ int main(int argc, char** argv)
         if (i + 1 >= argc)
             return usage();
         std::string value = argv[++i];
-        if (arg == "--data-dir")
-            env.data_dir = value;
-        else if (arg == "--machine-id")
-            env.machine_id = value;
-        else if (arg == "--public-api-url")
-            env.public_api_url = value;
-        else if (arg == "--port") {
+        if (quorvel_tools::read_environment_option(arg, value, env))
+            continue;
+        if (arg == "--port") {
             char* end = nullptr;
             long n = std::strtol(value.c_str(), &end, 10);
             if (*end || n < 0 || n > 65535)
@@ -69,12 +66,10 @@ int main(int argc, char** argv)
     }
     fs::path temporary;
     if (env.data_dir.empty()) {
-        auto pattern = (fs::temp_directory_path() / "quorvel-e2e-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            std::perror("quorvel-e2e-host: temporary directory");
+        temporary = quorvel_tools::make_temporary_directory("quorvel-e2e-host");
+        if (temporary.empty())
             return 1;
-        }
-        temporary = env.data_dir = pattern;
+        env.data_dir = temporary;
     }
     env.log_dir = env.data_dir / "logs";
     auto remove_temporary = [&] {

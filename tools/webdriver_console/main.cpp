@@ -27,6 +27,7 @@
 #include "services/factory.hpp"
 #include "shell/host_window.hpp"
 #include "tools/e2e_host/recorder.hpp"
+#include "tools/environment_options.hpp"
 #include "util/json_depth.hpp"
 
 using namespace quorvel_lib;
@@ -137,6 +138,7 @@ int main(int argc, char** argv)
     env.mixpanel_token.clear();
     env.update_endpoint.clear();
     fs::path record_path;
+    bool data_dir_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--automation")
@@ -144,13 +146,10 @@ int main(int argc, char** argv)
         if (i + 1 >= argc)
             return usage();
         std::string value = argv[++i];
-        if (arg == "--data-dir")
-            env.data_dir = value;
-        else if (arg == "--machine-id")
-            env.machine_id = value;
-        else if (arg == "--public-api-url")
-            env.public_api_url = value;
-        else if (arg == "--record")
+        data_dir_given = data_dir_given || arg == "--data-dir";
+        if (quorvel_tools::read_environment_option(arg, value, env))
+            continue;
+        if (arg == "--record")
             record_path = value;
         else
             return usage();
@@ -158,13 +157,11 @@ int main(int argc, char** argv)
     if (record_path.empty())
         return usage();
     fs::path temporary;
-    if (argc == 1 || std::none_of(argv + 1, argv + argc, [](char const* a) { return std::string_view(a) == "--data-dir"; })) {
-        auto pattern = (fs::temp_directory_path() / "quorvel-webdriver-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            std::perror("quorvel-webdriver-console: temporary directory");
+    if (!data_dir_given) {
+        temporary = quorvel_tools::make_temporary_directory("quorvel-webdriver-console");
+        if (temporary.empty())
             return 1;
-        }
-        temporary = env.data_dir = pattern;
+        env.data_dir = temporary;
     }
     env.log_dir = env.data_dir / "logs";
 
