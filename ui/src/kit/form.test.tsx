@@ -2,7 +2,7 @@ import { render, screen } from "@testing-library/react";
 import type { ComponentProps } from "react";
 import userEvent from "@testing-library/user-event";
 import { useForm } from "react-hook-form";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "./form";
 import { Input } from "./input";
 
@@ -118,5 +118,49 @@ describe("form binding", () => {
     await userEvent.type(screen.getByLabelText("name"), "abcdef");
     expect(screen.getAllByText("Too short")).toHaveLength(1);
     expect(otherDraws).toBe(before);
+  });
+
+  describe("a refused submit", () => {
+    afterEach(() => {
+      delete (Element.prototype as { scrollIntoView?: unknown }).scrollIntoView;
+    });
+
+    it("brings the focused field into view with its message, not only its control", async () => {
+      // jsdom has no layout: record which element is asked to come into view.
+      const shown: Element[] = [];
+      Element.prototype.scrollIntoView = vi.fn(function (this: Element) {
+        shown.push(this);
+      });
+      function RequiredForm() {
+        const form = useForm({ defaultValues: { name: "" } });
+        return (
+          <Form {...form}>
+            <form onSubmit={form.handleSubmit(() => {})}>
+              <FormField
+                control={form.control}
+                name="name"
+                rules={{ required: "Name is required" }}
+                render={({ field }) => (
+                  <FormItem>
+                    <FormLabel>Name</FormLabel>
+                    <FormControl>
+                      <Input {...field} />
+                    </FormControl>
+                    <FormMessage />
+                  </FormItem>
+                )}
+              />
+              <button type="submit">save</button>
+            </form>
+          </Form>
+        );
+      }
+      const user = userEvent.setup();
+      render(<RequiredForm />);
+      await user.click(screen.getByRole("button", { name: "save" }));
+      const message = await screen.findByText("Name is required");
+      expect(screen.getByLabelText("Name")).toHaveFocus();
+      expect(shown).toContain(message.closest('[data-slot="form-item"]'));
+    });
   });
 });

@@ -1,6 +1,6 @@
 import type * as LabelPrimitive from "@radix-ui/react-label";
 import { Slot } from "@radix-ui/react-slot";
-import { createContext, useContext, useId, type ComponentProps } from "react";
+import { createContext, useContext, useEffect, useId, useRef, type ComponentProps } from "react";
 import {
   Controller,
   FormProvider,
@@ -61,7 +61,8 @@ export function FormItem({ className, ...props }: ComponentProps<"div">) {
   const id = useId();
   return (
     <FormItemContext.Provider value={{ id }}>
-      <div data-slot="form-item" className={cn("grid gap-2", className)} {...props} />
+      {/* Rows keep their height when a neighbour in a form's grid grows by a message. */}
+      <div data-slot="form-item" className={cn("grid content-start gap-2", className)} {...props} />
     </FormItemContext.Provider>
   );
 }
@@ -104,12 +105,27 @@ export function FormDescription({ className, ...props }: ComponentProps<"p">) {
   );
 }
 
+/**
+ * Brings the whole field that holds the focus into view, its message included: focusing a
+ * refused field scrolls only its control into view, and in a scrolled form body its message
+ * would stay below the edge.
+ */
+export function revealFocusedField(): void {
+  const focused = document.activeElement;
+  focused?.closest('[data-slot="form-item"]')?.scrollIntoView?.({ block: "nearest" });
+}
+
 export function FormMessage({ className, children, ...props }: ComponentProps<"p">) {
   const { error, formMessageId } = useFormField();
   const body = error ? String(error.message ?? "") : children;
+  const ref = useRef<HTMLParagraphElement>(null);
+  useEffect(() => {
+    // The form focuses the first refused field as the messages appear.
+    if (body && ref.current?.closest('[data-slot="form-item"]')?.contains(document.activeElement)) revealFocusedField();
+  }, [body]);
   if (!body) return null;
   return (
-    <p data-slot="form-message" id={formMessageId} className={cn("text-destructive text-sm", className)} {...props}>
+    <p ref={ref} data-slot="form-message" id={formMessageId} className={cn("text-destructive text-sm", className)} {...props}>
       {body}
     </p>
   );

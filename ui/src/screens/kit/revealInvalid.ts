@@ -2,6 +2,7 @@
 // one shown only while a switch is on) would otherwise refuse the submit with nothing on screen.
 import { useEffect, useState } from "react";
 import type { FieldErrors, FieldPath, FieldValues, UseFormReturn } from "react-hook-form";
+import { revealFocusedField } from "@/kit/form";
 
 export interface FormSection<T extends FieldValues> {
   /** The fields the section holds. */
@@ -18,7 +19,9 @@ export function useRevealInvalid<T extends FieldValues>(form: UseFormReturn<T>, 
   const [focus, setFocus] = useState<{ name: FieldPath<T> } | null>(null);
   const { setFocus: focusField } = form;
   useEffect(() => {
-    if (focus) focusField(focus.name);
+    if (!focus) return;
+    focusField(focus.name);
+    revealFocusedField();
   }, [focus, focusField]);
   return (errors: FieldErrors<T>) => {
     let first: FieldPath<T> | undefined;
