@@ -327,6 +327,11 @@ export class WebDriverPage {
     return { width, height };
   }
   async screenshot({ path }) {
+    // What is on the page may not be drawn yet: let two frames pass so that the picture shows
+    // what a user sees, not the frame before a navigation's first paint.
+    await this.driver.executeAsyncScript(
+      "const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()));",
+    );
     const png = await this.driver.takeScreenshot();
     writeFileSync(path, Buffer.from(png, "base64"));
   }
