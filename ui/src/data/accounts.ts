@@ -1,7 +1,8 @@
 import { atom, useAtomValue, useSetAtom } from "jotai";
-import { atomWithQuery } from "jotai-tanstack-query";
+import { atomWithQuery, queryClientAtom } from "jotai-tanstack-query";
 import { useEffect } from "react";
 import type { AccountConfig } from "@/bindings";
+import { accountEpoch, activeAccountRead } from "./accountLedger";
 import { recordMutationAtom } from "./mutation";
 import { queryKey } from "./queryKeys";
 import { rpcClient } from "./rpcClient";
@@ -15,10 +16,19 @@ export const accountsQueryAtom = atomWithQuery(() => ({
   queryFn: () => rpcClient.query("settings.get_accounts"),
 }));
 
-export const activeAccountQueryAtom = atomWithQuery(() => ({
-  queryKey: queryKey("settings.get_active_account"),
-  queryFn: () => rpcClient.query("settings.get_active_account"),
-}));
+export const activeAccountQueryAtom = atomWithQuery((get) => {
+  const client = get(queryClientAtom);
+  return {
+    queryKey: queryKey("settings.get_active_account"),
+    queryFn: async () => {
+      const epoch = accountEpoch(client);
+      const active = await rpcClient.query("settings.get_active_account");
+      // The served account is known again before the new account's queries start.
+      activeAccountRead(client, epoch, active?.id ?? null);
+      return active;
+    },
+  };
+});
 
 const accountState = {
   refetch: [queryKey("settings.get_accounts"), queryKey("settings.get_active_account")],
@@ -30,6 +40,7 @@ export const removeAccountMutationAtom = recordMutationAtom({ procedure: "settin
 export const switchAccountMutationAtom = recordMutationAtom({
   procedure: "settings.switch_account",
   event: "Account Switched",
+  switchesAccount: true,
   ...accountState,
 });
 

@@ -1,6 +1,8 @@
+import type { QueryClient } from "@tanstack/react-query";
 import { atomWithMutation, queryClientAtom } from "jotai-tanstack-query";
+import { beginAccountSwitch, endAccountSwitch } from "./accountLedger";
 import { reportMutationFailure } from "./failures";
-import { listKeyPrefixes } from "./queryKeys";
+import { isAllRecordsKey, isRecordKey, listKeyPrefixes } from "./queryKeys";
 import { rpcClient, type MutationInput, type MutationKeyName, type MutationResult, type QueryKeyName } from "./rpcClient";
 import type { CallFailure } from "./rpcError";
 import { track } from "./track";
@@ -21,6 +23,25 @@ export interface RecordMutationSpec<K extends MutationKeyName, V = MutationVaria
   refetch?: unknown[][];
   /** Wait for the lists before the mutation counts as done (the account state). */
   awaitRefetch?: boolean;
+  /** The call changes the account the native side serves (a switch). */
+  switchesAccount?: boolean;
+}
+
+/**
+ * From the moment a switch is asked for, the native side may answer any call for the new
+ * account: the reads in flight stop and keep what they held, and every read of all records
+ * counts as stale (the next viewer reads it again, showing the old records meanwhile).
+ */
+function startSwitch(client: QueryClient) {
+  beginAccountSwitch(client);
+  void client.cancelQueries({ predicate: (query) => isRecordKey(query.queryKey) });
+  void client.invalidateQueries({ predicate: (query) => isAllRecordsKey(query.queryKey), refetchType: "none" });
+}
+
+/** A refused switch leaves the account as it was: what the start stopped is read again. */
+function switchFailed(client: QueryClient) {
+  endAccountSwitch(client);
+  void client.refetchQueries({ predicate: (query) => isRecordKey(query.queryKey), type: "active" });
 }
 
 /** The one way every record change of the page is made. */
@@ -31,6 +52,7 @@ export function recordMutationAtom<K extends MutationKeyName, V = MutationVariab
       mutationFn: async (variables: V) => {
         const call = rpcClient.mutation as (key: string, ...input: unknown[]) => Promise<unknown>;
         const input = spec.input ? spec.input(variables) : variables;
+        if (spec.switchesAccount) startSwitch(client);
         const result = input === undefined ? await call(spec.procedure) : await call(spec.procedure, input);
         if (spec.event) void track(spec.event);
         return result as MutationResult<K>;
@@ -41,7 +63,13 @@ export function recordMutationAtom<K extends MutationKeyName, V = MutationVariab
         return spec.awaitRefetch ? reloads.then(() => undefined) : undefined;
       },
       onError: (failure: CallFailure) => {
+        if (spec.switchesAccount) switchFailed(client);
         if (spec.failureText) reportMutationFailure(spec.failureText, failure);
+      },
+      // The reads of the active account (awaited on success) have ended the switch already; this
+      // only covers their failure.
+      onSettled: () => {
+        if (spec.switchesAccount) endAccountSwitch(client);
       },
     };
   });

@@ -26,3 +26,16 @@ export function queryKey(procedure: QueryKeyName, scope?: QueryKeyScope): unknow
 export function listKeyPrefixes(procedure: QueryKeyName): unknown[][] {
   return [[procedure], [`${procedure}_infinite`]];
 }
+
+/** What the key of every record of a kind holds after the account (see `allRecordsQueryAtom`). */
+export const ALL_RECORDS = "all-records";
+
+/** A key of the service account's data: every key but the account queries' (the procedure alone). */
+export function isRecordKey(key: readonly unknown[]): boolean {
+  return key.length > 1;
+}
+
+/** The key of a read of every record of a kind. */
+export function isAllRecordsKey(key: readonly unknown[]): boolean {
+  return key.length === 3 && key[2] === ALL_RECORDS;
+}

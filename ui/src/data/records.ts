@@ -6,11 +6,13 @@ import {
   type InfiniteData,
   type InfiniteQueryObserverResult,
   type QueryClient,
+  type QueryKey,
   type QueryObserverResult,
 } from "@tanstack/react-query";
 import { atom, useAtom, useAtomValue, type Atom, type Getter, type PrimitiveAtom } from "jotai";
 import { atomWithInfiniteQuery, atomWithQuery, queryClientAtom } from "jotai-tanstack-query";
 import { useCallback, useMemo } from "react";
+import { AccountChanged, callForAccount } from "./accountLedger";
 import { activeAccountIdAtom } from "./accounts";
 import { queryKey } from "./queryKeys";
 import { rpcClient, type QueryInput, type QueryKeyName, type QueryResult } from "./rpcClient";
@@ -27,22 +29,83 @@ const sendQuery = rpcClient.query as unknown as Call;
 // on a filter change, after a change of a record), and the service answers it once for both.
 const inFlight = new WeakMap<QueryClient, Map<string, Promise<unknown>>>();
 
-/** Calls a query procedure; an identical call of the same cache and account still running gives its answer. */
+/**
+ * Calls a query procedure for `account`; an identical call of the same cache and account still
+ * running gives its answer. It is not sent, and its answer is dropped, unless that account is the
+ * one the native side serves throughout (`AccountChanged`).
+ */
 export function sharedQuery(
   client: QueryClient,
   account: string | null,
   procedure: string,
   ...input: unknown[]
 ): Promise<unknown> {
-  let running = inFlight.get(client);
-  if (!running) inFlight.set(client, (running = new Map()));
-  const calls = running;
-  const key = JSON.stringify([account, procedure, ...input]);
-  const pending = calls.get(key);
-  if (pending) return pending;
-  const call = sendQuery(procedure, ...input).finally(() => calls.delete(key));
-  calls.set(key, call);
-  return call;
+  return callForAccount(client, account, () => {
+    let running = inFlight.get(client);
+    if (!running) inFlight.set(client, (running = new Map()));
+    const calls = running;
+    const key = JSON.stringify([account, procedure, ...input]);
+    const pending = calls.get(key);
+    if (pending) return pending;
+    const call = sendQuery(procedure, ...input).finally(() => calls.delete(key));
+    calls.set(key, call);
+    return call;
+  });
+}
+
+/** `sharedQuery` that is not sent once the query asking has been cancelled. */
+export function pageQuery(
+  client: QueryClient,
+  account: string | null,
+  signal: AbortSignal,
+  procedure: string,
+  input: unknown,
+): Promise<unknown> {
+  if (signal.aborted) return Promise.reject(signal.reason);
+  return sharedQuery(client, account, procedure, input);
+}
+
+/**
+ * Runs a query's fetch; when the active account changed under it, the fetch is cancelled rather
+ * than failed: the query keeps what it held before, as if it had never started, and nothing of
+ * another account is stored under its key.
+ */
+export function droppedOnAccountChange<T>(client: QueryClient, key: QueryKey, fetch: () => Promise<T>): Promise<T> {
+  return fetch().catch((failure: unknown) => {
+    if (failure instanceof AccountChanged) void client.cancelQueries({ queryKey: key, exact: true });
+    throw failure;
+  });
+}
+
+/** Where a page of a list starts: the first page by number, each further one after a record. */
+export interface PagePosition {
+  /** 1 for the first page; counts the pages loaded. */
+  number: number;
+  /** The id of the last record of the page before; null for the first page. */
+  cursor: string | null;
+}
+
+export const FIRST_PAGE: PagePosition = { number: 1, cursor: null };
+
+/**
+ * The input of the page at `position`, from the input built for its number. The first page is
+ * asked for exactly as the plain list is; a further one follows the last record received, as the
+ * service serves page numbers up to 100 only.
+ */
+export function inputAt<I extends object>(input: I, position: PagePosition): I {
+  if (position.cursor === null) return input;
+  return { ...input, page_number: null, page_cursor: position.cursor };
+}
+
+/** The page after `lastPage`, when it came back full: it follows its last record. None otherwise. */
+export function nextPage(
+  lastPage: readonly unknown[],
+  position: PagePosition,
+  pageSize: number,
+): PagePosition | undefined {
+  if (lastPage.length !== pageSize || pageSize === 0) return undefined;
+  const last = lastPage[lastPage.length - 1] as { id: string };
+  return { number: position.number + 1, cursor: last.id };
 }
 
 export interface RecordQuerySpec<K extends QueryKeyName, P> {
@@ -74,10 +137,12 @@ export function recordQueryAtom<K extends QueryKeyName, P = undefined>(spec: Rec
           : undefined;
     return {
       queryKey: queryKey(spec.procedure, { account, params }),
-      queryFn: () =>
-        (spec.noInput
-          ? sharedQuery(client, account, spec.procedure)
-          : sharedQuery(client, account, spec.procedure, input ?? null)) as Promise<QueryResult<K>>,
+      queryFn: ({ queryKey: key }) =>
+        droppedOnAccountChange(client, key, () =>
+          spec.noInput
+            ? sharedQuery(client, account, spec.procedure)
+            : sharedQuery(client, account, spec.procedure, input ?? null),
+        ) as Promise<QueryResult<K>>,
       enabled: account !== null && (spec.enabled ? spec.enabled(params) : true),
       placeholderData: placeholderData as never,
     };
@@ -87,7 +152,7 @@ export function recordQueryAtom<K extends QueryKeyName, P = undefined>(spec: Rec
 export interface EndlessListSpec<K extends QueryKeyName, F> {
   procedure: K;
   filtersAtom: Atom<F>;
-  /** The input of one page. */
+  /** The input of one page by its number; a further page is then sent after the last record received. */
   pageInput: (filters: F, pageNumber: number, pageSize: number) => QueryInput<K>;
   /** Records per page; PAGE_SIZE when not given or when it gives 0. */
   pageSize?: (filters: F) => number | null | undefined;
@@ -109,12 +174,15 @@ export function firstPageAtom<K extends QueryKeyName, F>(spec: EndlessListSpec<K
     const account = get(activeAccountIdAtom);
     const client = get(queryClientAtom);
     const filters = get(spec.filtersAtom);
-    const input = spec.pageInput(filters, 1, pageSizeOf(spec, filters));
+    const input = spec.pageInput(filters, FIRST_PAGE.number, pageSizeOf(spec, filters));
     const endlessKey = queryKey(spec.procedure, { account, infinite: true, params: filters });
-    const endless = () => client.getQueryCache().find<InfiniteData<QueryResult<K>, number>>({ queryKey: endlessKey, exact: true });
+    const endless = () => client.getQueryCache().find<InfiniteData<QueryResult<K>, PagePosition>>({ queryKey: endlessKey, exact: true });
     return {
       queryKey: queryKey(spec.procedure, { account, params: filters }),
-      queryFn: () => sharedQuery(client, account, spec.procedure, input) as Promise<QueryResult<K>>,
+      queryFn: ({ queryKey: key }) =>
+        droppedOnAccountChange(client, key, () => sharedQuery(client, account, spec.procedure, input)) as Promise<
+          QueryResult<K>
+        >,
       enabled: account !== null,
       initialData: () => endless()?.state.data?.pages[0],
       initialDataUpdatedAt: () => endless()?.state.dataUpdatedAt,
@@ -128,32 +196,40 @@ export function firstPageAtom<K extends QueryKeyName, F>(spec: EndlessListSpec<K
   });
 }
 
-/** The page after `lastPage`, when it came back full; none otherwise. */
-export function nextPageNumber(lastPage: readonly unknown[], pageNumber: number, pageSize: number): number | undefined {
-  return lastPage.length === pageSize ? pageNumber + 1 : undefined;
-}
-
-/** An endless list: pages from 1, a further one only after a full page. */
+/**
+ * An endless list: the first page by number, each further one after the last record of the page
+ * before, and a further one only after a full page. Its pages stop at an account switch (the
+ * query's signal) and are never stored under an account that did not answer them.
+ */
 export function endlessListAtom<K extends QueryKeyName, F>(spec: EndlessListSpec<K, F>) {
-  return atomWithInfiniteQuery<QueryResult<K>, CallFailure, InfiniteData<QueryResult<K>, number>, unknown[], number>(
-    (get) => {
-      const account = get(activeAccountIdAtom);
-      const client = get(queryClientAtom);
-      const filters = get(spec.filtersAtom);
-      const size = pageSizeOf(spec, filters);
-      return {
-        queryKey: queryKey(spec.procedure, { account, infinite: true, params: filters }),
-        queryFn: ({ pageParam }) =>
-          sharedQuery(client, account, spec.procedure, spec.pageInput(filters, pageParam, size)) as Promise<
-            QueryResult<K>
-          >,
-        initialPageParam: 1,
-        getNextPageParam: (lastPage, _pages, lastPageParam) =>
-          nextPageNumber(lastPage as unknown[], lastPageParam, size),
-        enabled: account !== null,
-      };
-    },
-  );
+  return atomWithInfiniteQuery<
+    QueryResult<K>,
+    CallFailure,
+    InfiniteData<QueryResult<K>, PagePosition>,
+    unknown[],
+    PagePosition
+  >((get) => {
+    const account = get(activeAccountIdAtom);
+    const client = get(queryClientAtom);
+    const filters = get(spec.filtersAtom);
+    const size = pageSizeOf(spec, filters);
+    return {
+      queryKey: queryKey(spec.procedure, { account, infinite: true, params: filters }),
+      queryFn: ({ pageParam, signal, queryKey: key }) =>
+        droppedOnAccountChange(client, key, () =>
+          pageQuery(
+            client,
+            account,
+            signal,
+            spec.procedure,
+            inputAt(spec.pageInput(filters, pageParam.number, size) as object, pageParam),
+          ),
+        ) as Promise<QueryResult<K>>,
+      initialPageParam: FIRST_PAGE,
+      getNextPageParam: (lastPage, _pages, lastPageParam) => nextPage(lastPage as unknown[], lastPageParam, size),
+      enabled: account !== null,
+    };
+  });
 }
 
 /** The rows of all loaded pages, in page order. */
@@ -178,15 +254,24 @@ export function useRecordList<R>(queryAtom: Atom<QueryObserverResult<R[], CallFa
 
 /** What a screen reads of an endless list. */
 export function useEndlessList<R>(
-  listAtom: Atom<InfiniteQueryObserverResult<InfiniteData<R[], number>, CallFailure>>,
+  listAtom: Atom<InfiniteQueryObserverResult<InfiniteData<R[], PagePosition>, CallFailure>>,
 ) {
   const query = useAtomValue(listAtom);
   // The same rows until a page arrives: the table rebuilds its row model only then.
   const rows = useMemo(() => flattenPages(query.data), [query.data]);
-  const { hasNextPage, isFetchingNextPage, fetchNextPage: fetchNext } = query;
+  const { hasNextPage, isFetchingNextPage, isFetchNextPageError, fetchNextPage: fetchNext, refetch } = query;
+  // A failure with rows to show (a further page, or the reload after a change) keeps the rows;
+  // only a list that never loaded shows the screen's error view.
+  const shown = query.data !== undefined;
+  const error = shown ? null : query.error;
+  const nextPageError = shown && !query.isFetching ? query.error : null;
   const fetchNextPage = useCallback(() => {
-    if (hasNextPage && !isFetchingNextPage) void fetchNext();
-  }, [hasNextPage, isFetchingNextPage, fetchNext]);
+    if (hasNextPage && !isFetchingNextPage && !nextPageError) void fetchNext();
+  }, [hasNextPage, isFetchingNextPage, nextPageError, fetchNext]);
+  const retryNextPage = useCallback(() => {
+    if (isFetchNextPageError) void fetchNext();
+    else void refetch();
+  }, [isFetchNextPageError, fetchNext, refetch]);
   return {
     rows,
     count: rows.length,
@@ -195,9 +280,11 @@ export function useEndlessList<R>(
     isFetching: query.isFetching,
     isFetchingNextPage,
     hasNextPage,
-    error: query.error,
+    error,
+    nextPageError,
     fetchNextPage,
-    refetch: query.refetch,
+    retryNextPage,
+    refetch,
   };
 }
 
@@ -206,7 +293,7 @@ export const noFiltersAtom = atom<Record<string, never>>({});
 
 /** The paging members of a list that pages by number and size alone. */
 export function pagingInput(_filters: unknown, page_number: number, page_size: number) {
-  return { limit: null, page_size, page_number };
+  return { limit: null, page_size, page_number, page_cursor: null };
 }
 
 /** A kind's filter record: read, merge into, and put back to its defaults. */

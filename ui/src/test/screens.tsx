@@ -98,14 +98,22 @@ export function fakeIntersectionObservers() {
 }
 
 /**
- * A list procedure answering pages the way the native side does: `page_number` and `page_size`
- * pick a page; without a page number the first `limit` rows.
+ * A list procedure answering pages the way the native side does: `page_cursor` asks for the
+ * `page_size` rows after the row of that id; else `page_number` and `page_size` pick a page;
+ * without either the first `limit` rows.
  */
 export function pagedRows<R>(all: R[]) {
   return (input: unknown) => {
-    const { limit, page_size, page_number } = input as Record<"limit" | "page_size" | "page_number", number | null>;
-    if (page_number === null) return all.slice(0, limit ?? 20);
+    const { limit, page_size, page_number, page_cursor } = input as Record<
+      "limit" | "page_size" | "page_number",
+      number | null
+    > & { page_cursor?: string | null };
     const size = page_size ?? 20;
+    if (page_cursor) {
+      const after = all.findIndex((row) => (row as { id?: string }).id === page_cursor) + 1;
+      return all.slice(after, after + size);
+    }
+    if (page_number === null) return all.slice(0, limit ?? 20);
     return all.slice((page_number - 1) * size, page_number * size);
   };
 }

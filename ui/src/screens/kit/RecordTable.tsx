@@ -20,6 +20,7 @@ import { cn } from "@/kit/cn";
 import { TableBody, TableCell, TableHead, TableHeader, TableRow } from "@/kit/table";
 import { useInfiniteScroll } from "@/lib/useInfiniteScroll";
 import { compareCells } from "./sorting";
+import type { CallFailure } from "@/data/rpcError";
 
 declare module "@tanstack/react-table" {
   interface ColumnMeta<TData, TValue> {
@@ -66,6 +67,8 @@ export interface ListPaging {
   isFetchingNextPage?: boolean;
   hasNextPage?: boolean;
   onLoadMore?: () => void;
+  nextPageError?: CallFailure | null;
+  onRetry?: () => void;
 }
 
 export interface RecordTableProps<T> {
@@ -81,6 +84,8 @@ export interface RecordTableProps<T> {
   isFetchingNextPage?: boolean;
   hasNextPage?: boolean;
   onLoadMore?: () => void;
+  nextPageError?: CallFailure | null;
+  onRetry?: () => void;
   empty: EmptyState;
   /** The text of the last row while the next page loads ("Loading more products..."). */
   loadingMoreText: string;

@@ -1,6 +1,7 @@
 import { AlertCircleIcon, KeyIcon, PlusIcon } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { LicenseResponse } from "@/bindings";
+import type { CallFailure } from "@/data/rpcError";
 import { Alert, AlertDescription } from "@/kit/alert";
 import { Button } from "@/kit/button";
 import { Input } from "@/kit/input";
@@ -103,6 +104,9 @@ export interface LicensesTableProps extends LicenseRowHandlers {
   isFetchingNextPage?: boolean;
   hasNextPage?: boolean;
   onLoadMore?: () => void;
+  /** A further page that failed (its rows stay), and asking for it again. */
+  nextPageError?: CallFailure | null;
+  onRetry?: () => void;
 }
 
 export function LicensesTable({
@@ -116,6 +120,8 @@ export function LicensesTable({
   isFetchingNextPage,
   hasNextPage,
   onLoadMore,
+  nextPageError,
+  onRetry,
 }: LicensesTableProps) {
   const columns = useLicenseColumns({ onViewLicense, onEditLicense, onDeleteLicense, onRevokeLicense });
   return (
@@ -130,6 +136,8 @@ export function LicensesTable({
       isFetchingNextPage={isFetchingNextPage}
       hasNextPage={hasNextPage}
       onLoadMore={onLoadMore}
+      nextPageError={nextPageError}
+      onRetry={onRetry}
       empty={{
         icon: KeyIcon,
         title: "No licenses found",
@@ -179,6 +187,8 @@ export default function LicensesPage() {
         isFetchingNextPage={list.isFetchingNextPage}
         hasNextPage={list.hasNextPage}
         onLoadMore={list.fetchNextPage}
+        nextPageError={list.nextPageError}
+        onRetry={list.retryNextPage}
         headerAction={
           <>
             <LicenseFilters

@@ -1,13 +1,14 @@
-// Owners are named by e-mail: from a short user list, else by asking for the one user.
+// Owners are named by e-mail: from a short user list, else by asking for the one user. Products
+// and policies are named from every record of their kind, else by asking for the one record.
 import { atom, useAtomValue, type Atom } from "jotai";
-import { atomWithQuery } from "jotai-tanstack-query";
+import { atomWithQuery, queryClientAtom } from "jotai-tanstack-query";
 import type { ListUsersFiltersDto, UserResponse } from "@/bindings";
 import { activeAccountIdAtom } from "@/data/accounts";
 import { queryKey } from "@/data/queryKeys";
-import { recordQueryAtom } from "@/data/records";
+import { droppedOnAccountChange, recordQueryAtom, sharedQuery } from "@/data/records";
 import { rpcClient } from "@/data/rpcClient";
-import { policiesQueryAtom } from "@/screens/policies/data";
-import { productsQueryAtom } from "@/screens/products/data";
+import { allPoliciesQueryAtom } from "@/screens/policies/choices";
+import { allProductsQueryAtom } from "@/screens/products/choices";
 import { UNKNOWN_POLICY, UNKNOWN_PRODUCT } from "./display";
 
 const FIVE_MINUTES = 5 * 60 * 1000;
@@ -16,6 +17,7 @@ export const userLookupFiltersAtom = atom<ListUsersFiltersDto>({
   limit: 20,
   page_size: null,
   page_number: null,
+  page_cursor: null,
   status: null,
   assigned: null,
   product: null,
@@ -66,8 +68,19 @@ export interface ByIdState<T> {
 
 export type Lookup<T> = { kind: "none" } | { kind: "found"; record: T } | { kind: "loading" } | { kind: "missing" };
 
+// One index per list answer, shared by every cell: a list of every record may be long.
+const indexes = new WeakMap<readonly { id: string }[], Map<string, { id: string }>>();
+
+/** The record of `id` among `rows`. */
+export function findById<T extends { id: string }>(rows: readonly T[] | undefined, id: string): T | undefined {
+  if (!rows) return undefined;
+  let index = indexes.get(rows);
+  if (!index) indexes.set(rows, (index = new Map(rows.map((row) => [row.id, row]))));
+  return index.get(id) as T | undefined;
+}
+
 /**
- * Finds a record by id in a short list; asks for it by id only when the list
+ * Finds a record by id in a list; asks for it by id only when the list
  * has answered without it. `byId` is read only in that case, so a record the
  * list holds never causes a request.
  */
@@ -77,7 +90,7 @@ export function lookupById<T extends { id: string }>(
   byId: () => ByIdState<T>,
 ): Lookup<T> {
   if (!id) return { kind: "none" };
-  const listed = list.rows?.find((row) => row.id === id);
+  const listed = findById(list.rows, id);
   if (listed) return { kind: "found", record: listed };
   if (list.waiting) return { kind: "loading" };
   const fetched = byId();
@@ -130,9 +143,14 @@ function byIdQueryAtom<K extends "product.get_product" | "policy.get_policy">(pr
   return keyedAtoms((id: string) =>
     atomWithQuery((get) => {
       const account = get(activeAccountIdAtom);
+      const client = get(queryClientAtom);
       return {
         queryKey: queryKey(procedure, { account, params: id }),
-        queryFn: () => (rpcClient.query as (key: K, input: string) => Promise<{ id: string; name: string }>)(procedure, id),
+        queryFn: ({ queryKey: key }) =>
+          droppedOnAccountChange(client, key, () => sharedQuery(client, account, procedure, id)) as Promise<{
+            id: string;
+            name: string;
+          }>,
         enabled: account !== null && id !== "",
         staleTime: FIVE_MINUTES,
         gcTime: 2 * FIVE_MINUTES,
@@ -152,7 +170,7 @@ function useNameById(
   byId: (id: string) => NamedQuery,
   fallback: string,
 ): string {
-  const listed = !!id && !!list.rows?.some((row) => row.id === id);
+  const listed = !!id && findById(list.rows, id) !== undefined;
   // Only an id the answered list lacks subscribes to its own query ("" never runs).
   const asked = useAtomValue(byId(id && !listed && !list.waiting ? id : ""));
   const found = lookupById(id, list, () => ({
@@ -163,18 +181,18 @@ function useNameById(
   return found.kind === "loading" ? LOADING_TEXT : fallback;
 }
 
-/** A short list's rows, and whether its current key has yet to answer (the stand-in rows count as none). */
+/** A list's rows, and whether its current key has yet to answer (the stand-in rows count as none). */
 function useShortList<T>(listAtom: Atom<{ data?: T[]; isPending: boolean; isPlaceholderData: boolean }>) {
   const query = useAtomValue(listAtom);
   return { rows: query.data ?? [], waiting: query.isPending || query.isPlaceholderData };
 }
 
-/** The product name of an id: from the products screen's plain list, else asked for by id. */
+/** The product name of an id: from every product of the account, else asked for by id. */
 export function useProductName(id: string | null | undefined): string {
-  return useNameById(id, useShortList(productsQueryAtom), productByIdQueryAtom, UNKNOWN_PRODUCT);
+  return useNameById(id, useShortList(allProductsQueryAtom), productByIdQueryAtom, UNKNOWN_PRODUCT);
 }
 
-/** The policy name of an id: from the policies screen's plain list, else asked for by id. */
+/** The policy name of an id: from every policy of the account, else asked for by id. */
 export function usePolicyName(id: string | null | undefined): string {
-  return useNameById(id, useShortList(policiesQueryAtom), policyByIdQueryAtom, UNKNOWN_POLICY);
+  return useNameById(id, useShortList(allPoliciesQueryAtom), policyByIdQueryAtom, UNKNOWN_POLICY);
 }

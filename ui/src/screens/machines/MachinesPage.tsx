@@ -1,13 +1,15 @@
 import { AlertCircleIcon, MonitorIcon, PlusIcon, RotateCcwIcon } from "lucide-react";
 import { useMemo, type ReactNode } from "react";
 import type { MachineResponse } from "@/bindings";
+import type { CallFailure } from "@/data/rpcError";
 import { Alert, AlertDescription } from "@/kit/alert";
 import { Button } from "@/kit/button";
-import { useProducts } from "@/screens/products/data";
+import { useProductChoices } from "@/screens/products/choices";
 import {
   ActiveFilterBadge,
   countActiveFilters,
   FilterSelect,
+  labelledOptions,
   ListPage,
   RecordTable,
   TableSkeleton,
@@ -29,8 +31,8 @@ export interface MachineFiltersProps {
 }
 
 export function MachineFilters({ selectedProductId, onProductFilter, onClearFilters }: MachineFiltersProps) {
-  const { products } = useProducts();
-  const options = products.map((product) => ({ value: product.id, label: product.name }));
+  // Every product of the account, a shared name told apart by its code or id.
+  const options = labelledOptions(useProductChoices().options);
   const { handleCreateMachine } = useMachineDialogs().handlers;
   return (
     <div className="flex items-center gap-2">
@@ -57,6 +59,9 @@ export interface MachinesTableProps extends MachineRowHandlers {
   isFetchingNextPage?: boolean;
   hasNextPage?: boolean;
   onLoadMore?: () => void;
+  /** A further page that failed (its rows stay), and asking for it again. */
+  nextPageError?: CallFailure | null;
+  onRetry?: () => void;
 }
 
 export function MachinesTable({
@@ -66,6 +71,8 @@ export function MachinesTable({
   isFetchingNextPage,
   hasNextPage,
   onLoadMore,
+  nextPageError,
+  onRetry,
   ...handlers
 }: MachinesTableProps) {
   const { onViewMachine, onEditMachine, onDeactivateMachine, onResetHeartbeat } = handlers;
@@ -85,6 +92,8 @@ export function MachinesTable({
       isFetchingNextPage={isFetchingNextPage}
       hasNextPage={hasNextPage}
       onLoadMore={onLoadMore}
+      nextPageError={nextPageError}
+      onRetry={onRetry}
       empty={{
         icon: MonitorIcon,
         title: "No machines found",
@@ -147,6 +156,8 @@ export function MachinesPage() {
         isFetchingNextPage={list.isFetchingNextPage}
         hasNextPage={list.hasNextPage}
         onLoadMore={list.fetchNextPage}
+        nextPageError={list.nextPageError}
+        onRetry={list.retryNextPage}
       />
       <AddMachineDialog isOpen={dialogState.create} onOpenChange={onOpenChange} />
       <MachineDetailsDialog isOpen={dialogState.view} onOpenChange={onOpenChange} machine={selectedMachine} />

@@ -1,6 +1,7 @@
 import { PlusIcon, ShieldIcon } from "lucide-react";
 import { useMemo, type ReactNode } from "react";
 import type { PolicyResponse } from "@/bindings";
+import type { CallFailure } from "@/data/rpcError";
 import { Button } from "@/kit/button";
 import { ErrorCard, FilterSelect, labelledOptions, ListPage, RecordTable, TableSkeleton } from "@/screens/kit";
 import { useProductChoices } from "@/screens/products/choices";
@@ -41,6 +42,9 @@ export interface PoliciesTableProps extends PolicyRowHandlers {
   isFetchingNextPage: boolean;
   hasNextPage: boolean;
   onLoadMore?: () => void;
+  /** A further page that failed (its rows stay), and asking for it again. */
+  nextPageError?: CallFailure | null;
+  onRetry?: () => void;
 }
 
 export function PoliciesTable({ policies, onViewPolicy, onEditPolicy, onDeletePolicy, ...table }: PoliciesTableProps) {
@@ -101,6 +105,8 @@ export function PoliciesPage() {
         isFetchingNextPage={list.isFetchingNextPage}
         hasNextPage={list.hasNextPage}
         onLoadMore={list.fetchNextPage}
+        nextPageError={list.nextPageError}
+        onRetry={list.retryNextPage}
       />
       <CreatePolicyDialog isOpen={dialogState.create} onOpenChange={onOpenChange} />
       <PolicyDetailsDialog isOpen={dialogState.view} onOpenChange={onOpenChange} policy={selectedPolicy} />

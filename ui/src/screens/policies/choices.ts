@@ -5,7 +5,7 @@ import { useRecordChoices, type RecordOption } from "@/screens/kit";
 
 export const allPoliciesQueryAtom = allRecordsQueryAtom({
   procedure: "policy.list_policies",
-  pageInput: (page_number, page_size) => ({ limit: null, page_size, page_number, product_id: null }),
+  pageInput: (page_number, page_size) => ({ limit: null, page_size, page_number, page_cursor: null, product_id: null }),
 });
 
 const policyOption = (policy: PolicyResponse): RecordOption => ({

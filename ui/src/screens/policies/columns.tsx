@@ -1,7 +1,7 @@
 import type { ColumnDef } from "@tanstack/react-table";
 import { CopyIcon, EyeIcon, SquarePenIcon, TrashIcon } from "lucide-react";
 import type { PolicyResponse } from "@/bindings";
-import { useProducts } from "@/screens/products/data";
+import { useProductName } from "@/screens/licenses/owners";
 import { ActivityCell, CellText, copyQuietly, menuColumn, type RowMenuEntry, sortable } from "@/screens/kit";
 import { AttributeBadges } from "./dialogs";
 import {
@@ -9,7 +9,6 @@ import {
   expirationStrategyLabel,
   formatMachineLimit,
   formatPolicyDuration,
-  productName,
 } from "./display";
 
 export interface PolicyRowHandlers {
@@ -29,10 +28,9 @@ export function policyMenu(handlers: PolicyRowHandlers): RowMenuEntry<PolicyResp
   ];
 }
 
-/** The product's name from the plain product list, looked up as the list arrives. */
+/** The product's name among every product of the account, looked up as they arrive. */
 function ProductName({ productId }: { productId: string | null }) {
-  const { products } = useProducts();
-  return <CellText text={productName(productId, products)} className="text-muted-foreground text-xs" />;
+  return <CellText text={useProductName(productId)} className="text-muted-foreground text-xs" />;
 }
 
 export function policyColumns(handlers: PolicyRowHandlers): ColumnDef<PolicyResponse, unknown>[] {

@@ -20,6 +20,7 @@ export const defaultPolicyFilters: ListPoliciesRequestDto = {
   limit: 20,
   page_size: null,
   page_number: null,
+  page_cursor: null,
   product_id: null,
 };
 
@@ -34,6 +35,7 @@ export const policyProductFilterAtom = atom(
       limit: current.limit ?? 20,
       page_size: current.page_size ?? null,
       page_number: current.page_number ?? null,
+      page_cursor: current.page_cursor ?? null,
       product_id: productId,
     });
   },
@@ -47,6 +49,7 @@ const policyPages = {
     limit: size,
     page_size: size,
     page_number,
+    page_cursor: null,
     product_id: filters.product_id ?? null,
   }),
 };
@@ -123,6 +126,8 @@ export function useInfinitePolicies() {
     isFetchingNextPage: list.isFetchingNextPage,
     hasNextPage: list.hasNextPage,
     error: list.error,
+    nextPageError: list.nextPageError,
+    retryNextPage: list.retryNextPage,
     fetchNextPage: list.fetchNextPage,
     filters,
     updateFilters,

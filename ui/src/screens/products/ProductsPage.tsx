@@ -1,6 +1,7 @@
 import { PackageIcon } from "lucide-react";
 import { useMemo, type ReactNode } from "react";
 import type { ProductResponse } from "@/bindings";
+import type { CallFailure } from "@/data/rpcError";
 import { ListErrorView, ListPage, RecordTable, TableSkeleton } from "@/screens/kit";
 import { productColumns, type ProductRowHandlers } from "./columns";
 import { useInfiniteProducts, useProductCodeSupport, useProductDialogs } from "./data";
@@ -13,6 +14,9 @@ export interface ProductsTableProps extends ProductRowHandlers {
   isFetchingNextPage: boolean;
   hasNextPage: boolean;
   onLoadMore?: () => void;
+  /** A further page that failed (its rows stay), and asking for it again. */
+  nextPageError?: CallFailure | null;
+  onRetry?: () => void;
   supportsProductCode: boolean;
 }
 
@@ -86,6 +90,8 @@ export function ProductsPage() {
         isFetchingNextPage={list.isFetchingNextPage}
         hasNextPage={list.hasNextPage}
         onLoadMore={list.fetchNextPage}
+        nextPageError={list.nextPageError}
+        onRetry={list.retryNextPage}
         supportsProductCode={supportsProductCode}
       />
       <ProductDetailsDialog

@@ -5,7 +5,7 @@ import { useRecordChoices, type RecordOption } from "@/screens/kit";
 
 export const allProductsQueryAtom = allRecordsQueryAtom({
   procedure: "product.list_products",
-  pageInput: (page_number, page_size) => ({ limit: null, page_size, page_number }),
+  pageInput: (page_number, page_size) => ({ limit: null, page_size, page_number, page_cursor: null }),
 });
 
 const productOption = (product: ProductResponse): RecordOption => ({

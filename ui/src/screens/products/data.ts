@@ -17,7 +17,12 @@ import {
 import { createEntityDialogAtoms } from "@/lib/entityDialogAtoms";
 import { useDialogs } from "@/screens/kit";
 
-export const defaultProductFilters: ListProductsRequestDto = { limit: 20, page_size: null, page_number: null };
+export const defaultProductFilters: ListProductsRequestDto = {
+  limit: 20,
+  page_size: null,
+  page_number: null,
+  page_cursor: null,
+};
 
 export const productFiltersAtom = filtersAtom(defaultProductFilters);
 
@@ -29,6 +34,7 @@ const productPages = {
     limit: size,
     page_size: size,
     page_number,
+    page_cursor: null,
   }),
 };
 
@@ -105,6 +111,8 @@ export function useInfiniteProducts() {
     hasNextPage: list.hasNextPage,
     fetchNextPage: list.fetchNextPage,
     error: list.error,
+    nextPageError: list.nextPageError,
+    retryNextPage: list.retryNextPage,
     ...filters,
     ...useProductMutations(),
   };

@@ -1,6 +1,7 @@
 import { AlertCircleIcon, UsersIcon } from "lucide-react";
 import { useMemo, type ReactNode } from "react";
 import type { UserResponse } from "@/bindings";
+import type { CallFailure } from "@/data/rpcError";
 import { Alert, AlertDescription } from "@/kit/alert";
 import { ListPage, RecordTable, TableSkeleton } from "@/screens/kit";
 import { userColumns, type UserRowHandlers } from "./columns";
@@ -22,6 +23,9 @@ export interface UsersTableProps extends UserRowHandlers {
   isFetchingNextPage?: boolean;
   hasNextPage?: boolean;
   onLoadMore?: () => void;
+  /** A further page that failed (its rows stay), and asking for it again. */
+  nextPageError?: CallFailure | null;
+  onRetry?: () => void;
 }
 
 export function UsersTable({
@@ -31,6 +35,8 @@ export function UsersTable({
   isFetchingNextPage,
   hasNextPage,
   onLoadMore,
+  nextPageError,
+  onRetry,
   onViewUser,
   onEditUser,
   onDeleteUser,
@@ -53,6 +59,8 @@ export function UsersTable({
       isFetchingNextPage={isFetchingNextPage}
       hasNextPage={hasNextPage}
       onLoadMore={onLoadMore}
+      nextPageError={nextPageError}
+      onRetry={onRetry}
       empty={{
         icon: UsersIcon,
         title: "No users found",
@@ -103,6 +111,8 @@ export function UsersPage() {
         isFetchingNextPage={list.isFetchingNextPage}
         hasNextPage={list.hasNextPage}
         onLoadMore={list.fetchNextPage}
+        nextPageError={list.nextPageError}
+        onRetry={list.retryNextPage}
       />
       <CreateUserDialog isOpen={dialogState.create} onOpenChange={onOpenChange} />
       <UserDetailsDialog isOpen={dialogState.view} onOpenChange={onOpenChange} user={selectedUser} />

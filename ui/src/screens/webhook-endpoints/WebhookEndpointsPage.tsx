@@ -88,8 +88,8 @@ export function WebhookEndpointsErrorView({ error }: { error: unknown }) {
 type DialogName = "create" | "view" | "edit" | "delete";
 
 export function WebhookEndpointsPage() {
-  const { webhookEndpoints, isLoading, isFetching, error, isFetchingNextPage, hasNextPage, fetchNextPage } =
-    useWebhookEndpoints();
+  const list = useWebhookEndpoints();
+  const { webhookEndpoints, isLoading, isFetching, error, isFetchingNextPage, hasNextPage, fetchNextPage } = list;
   // Held by the page while it is shown: leaving the route starts the next visit closed.
   const [open, setOpen] = useState<Record<DialogName, boolean>>({
     create: false,
@@ -130,6 +130,8 @@ export function WebhookEndpointsPage() {
         isFetchingNextPage={isFetchingNextPage}
         hasNextPage={hasNextPage}
         onLoadMore={fetchNextPage}
+        nextPageError={list.nextPageError}
+        onRetry={list.retryNextPage}
         {...handlers}
       />
       <CreateWebhookEndpointDialog isOpen={open.create} onOpenChange={closer("create")} />

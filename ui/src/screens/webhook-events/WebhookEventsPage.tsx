@@ -76,8 +76,8 @@ export function WebhookEventsErrorAlert({ error, onRetry }: { error: unknown; on
 }
 
 export function WebhookEventsPage() {
-  const { webhookEvents, isInitialLoading, isFetching, error, isFetchingNextPage, hasNextPage, fetchNextPage } =
-    useWebhookEvents();
+  const list = useWebhookEvents();
+  const { webhookEvents, isInitialLoading, isFetching, error, isFetchingNextPage, hasNextPage, fetchNextPage } = list;
   const { dialogState, selectedWebhookEvent, handlers, closeAllDialogs } = useWebhookEventDialogs();
   const closeOnHide = (open: boolean) => {
     if (!open) closeAllDialogs();
@@ -99,6 +99,8 @@ export function WebhookEventsPage() {
         isFetchingNextPage={isFetchingNextPage}
         hasNextPage={hasNextPage}
         onLoadMore={fetchNextPage}
+        nextPageError={list.nextPageError}
+        onRetry={list.retryNextPage}
       />
       <WebhookEventDetailsDialog
         isOpen={dialogState.view}

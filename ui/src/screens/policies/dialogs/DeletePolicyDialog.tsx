@@ -1,13 +1,12 @@
 import type { PolicyResponse } from "@/bindings";
 import { confirmationName, pageMessage, TypedConfirmDialog, useDialogAction } from "@/screens/kit";
-import { useProducts } from "@/screens/products/data";
+import { useProductName } from "@/screens/licenses/owners";
 import { usePolicies } from "../data";
-import { productName } from "../display";
 import type { PolicyDialogProps } from "./shared";
 
 export function DeletePolicyDialog({ isOpen, onOpenChange, policy }: PolicyDialogProps & { policy: PolicyResponse | null }) {
   const { deletePolicy } = usePolicies();
-  const { products } = useProducts();
+  const productName = useProductName(policy?.product_id);
   const action = useDialogAction({
     open: isOpen,
     onOpenChange,
@@ -32,7 +31,7 @@ export function DeletePolicyDialog({ isOpen, onOpenChange, policy }: PolicyDialo
       description="This action will permanently delete the policy and cannot be undone."
       details={[
         { label: "Policy Name", value: policy.name },
-        { label: "Product", value: productName(policy.product_id, products) },
+        { label: "Product", value: productName },
         { label: "Policy ID", value: policy.id, mono: true },
       ]}
       warning="All licenses using this policy may be affected. This action cannot be undone."

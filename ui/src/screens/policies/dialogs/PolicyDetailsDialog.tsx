@@ -5,7 +5,7 @@ import { Badge } from "@/kit/badge";
 import { Button } from "@/kit/button";
 import { cn } from "@/kit/cn";
 import { CopyableField, DetailField, DetailsDialog, formatDateTime, MetadataDetail } from "@/screens/kit";
-import { useProducts } from "@/screens/products/data";
+import { useProductName } from "@/screens/licenses/owners";
 import {
   authenticationStrategyLabel,
   capitalizeWords,
@@ -13,7 +13,6 @@ import {
   formatMachineLimit,
   formatPolicyDuration,
   policyAttributeBadges,
-  productName,
 } from "../display";
 import type { PolicyDialogProps } from "./shared";
 
@@ -173,7 +172,7 @@ function AdvancedSettings({ policy }: { policy: PolicyResponse }) {
 }
 
 export function PolicyDetailsDialog({ isOpen, onOpenChange, policy }: PolicyDialogProps & { policy: PolicyResponse | null }) {
-  const { products } = useProducts();
+  const productName = useProductName(policy?.product_id);
   const [advanced, setAdvanced] = useState(false);
   if (!policy) return null;
   const toggle = (
@@ -204,7 +203,7 @@ export function PolicyDetailsDialog({ isOpen, onOpenChange, policy }: PolicyDial
         <p className="text-sm font-medium">{policy.name}</p>
       </DetailField>
       <DetailField label="Product">
-        <Badge variant="secondary">{productName(policy.product_id, products)}</Badge>
+        <Badge variant="secondary">{productName}</Badge>
       </DetailField>
       <CopyableField label="Policy ID" value={policy.id} />
       <div className="grid grid-cols-2 gap-4">
