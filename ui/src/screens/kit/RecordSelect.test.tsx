@@ -35,8 +35,8 @@ describe("a select over records", () => {
     const { view, listbox } = await openSelect(all);
     await waitFor(() => expect(within(listbox).getAllByRole("option")).toHaveLength(145));
     expect(view.inputs("license.list_licenses")).toEqual([
-      expect.objectContaining({ page_number: 1, page_size: 100 }),
-      expect.objectContaining({ page_number: 2, page_size: 100 }),
+      expect.objectContaining({ page_number: 1, page_size: 100, page_cursor: null }),
+      expect.objectContaining({ page_number: null, page_size: 100, page_cursor: all[99].id }),
     ]);
   }, 30_000);
 

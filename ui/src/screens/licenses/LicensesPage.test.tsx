@@ -187,10 +187,11 @@ describe("licences screen", () => {
     await screen.findByText("Licence n1");
     act(() => observers.reveal());
     await screen.findByText("Licence n25");
-    const pages = view.inputs("license.list_licenses").map((i) => (i as LicenseListOptions).page_number);
-    expect(pages.filter((p) => p !== null)).toEqual([1, 2]);
+    const pages = () => view.inputs("license.list_licenses").map((i) => (i as LicenseListOptions).page_cursor ?? (i as LicenseListOptions).page_number);
+    // The second page follows the last licence of the first; nothing after the short one.
+    expect(pages()).toEqual([1, "n20"]);
     act(() => observers.reveal());
-    expect(view.inputs("license.list_licenses").filter((i) => (i as LicenseListOptions).page_number === 3)).toEqual([]);
+    expect(pages()).toEqual([1, "n20"]);
   }, 30_000);
 
   it("create refuses an empty form, then revoke needs the exact name", async () => {

@@ -6,6 +6,7 @@ import { createQueryClient } from "@/data/queryClient";
 import type { FakeHost } from "@/shell/fakeHost";
 import { account, serveAccounts } from "@/test/nativeAccounts";
 import { NativeRefusal, type ProcedureHandler } from "@/test/rpcHost";
+import { pagedRows } from "@/test/screens";
 import {
   defaultLicenseFilters,
   infiniteLicensesQueryAtom,
@@ -52,14 +53,14 @@ afterEach(() => vi.restoreAllMocks());
 describe("filter record and page input", () => {
   it("starts with page size 20 and every filter null, in the native member order", () => {
     const filters = defaultLicenseFilters;
-    expect(Object.keys(filters)).toEqual(["limit", "page_number", "page_size", "status", "product", "policy", "owner", "user"]);
-    expect(filters).toEqual({ limit: null, page_number: null, page_size: 20, status: null, product: null, policy: null, owner: null, user: null });
+    expect(Object.keys(filters)).toEqual(["limit", "page_number", "page_size", "page_cursor", "status", "product", "policy", "owner", "user"]);
+    expect(filters).toEqual({ limit: null, page_number: null, page_size: 20, page_cursor: null, status: null, product: null, policy: null, owner: null, user: null });
   });
 
   it("a page asks for its number, 20 rows when the size is unset or 0, and sends empty texts as null", () => {
     const filters: LicenseListOptions = { ...defaultLicenseFilters, page_size: 0, status: "active", product: "", user: "" };
     expect(licensePageInput(filters, 3)).toEqual({
-      limit: null, page_number: 3, page_size: 20, status: "active", product: null, policy: null, owner: null, user: null,
+      limit: null, page_number: 3, page_size: 20, page_cursor: null, status: "active", product: null, policy: null, owner: null, user: null,
     });
   });
 });
@@ -67,13 +68,7 @@ describe("filter record and page input", () => {
 describe("licence lists", () => {
   it("the endless list asks page after page until one comes back short; the plain list is its first page, asked once", async () => {
     const all = Array.from({ length: 20 }, (_, i) => licence(i + 1));
-    const env = setup({
-      "license.list_licenses": (input) => {
-        const { page_number, page_size } = input as LicenseListOptions;
-        const start = ((page_number ?? 1) - 1) * (page_size ?? 20);
-        return all.slice(start, start + (page_size ?? 20));
-      },
-    });
+    const env = setup({ "license.list_licenses": pagedRows(all) });
     env.watch(licensesQueryAtom);
     env.watch(infiniteLicensesQueryAtom);
     await vi.waitFor(() => expect(env.store.get(infiniteLicensesQueryAtom).data?.pages.length).toBe(1), { timeout: 10_000 });
@@ -81,9 +76,10 @@ describe("licence lists", () => {
     await env.store.get(infiniteLicensesQueryAtom).fetchNextPage();
     await vi.waitFor(() => expect(env.store.get(infiniteLicensesQueryAtom).hasNextPage).toBe(false), { timeout: 10_000 });
     const inputs = env.sent("license.list_licenses").map((r) => r.params.input as LicenseListOptions);
-    expect(inputs.map((i) => [i.limit, i.page_number, i.page_size])).toEqual([
-      [null, 1, 20],
-      [null, 2, 20],
+    // The second page follows the last licence of the first.
+    expect(inputs.map((i) => [i.limit, i.page_number, i.page_size, i.page_cursor])).toEqual([
+      [null, 1, 20, null],
+      [null, null, 20, "lic-20"],
     ]);
     expect(env.store.get(licensesQueryAtom).data).toEqual(all);
     env.done();
@@ -148,7 +144,7 @@ describe("owner lookups", () => {
     expect(env.store.get(listed)).toMatchObject({ email: "u-1@example.test", isLoading: false });
     expect(env.sent("user.get_user").map((r) => r.params.input)).toEqual(["u-99"]);
     expect(env.sent("user.list_users")[0].params.input).toEqual({
-      limit: 20, page_size: null, page_number: null, status: null, assigned: null, product: null, group: null, roles: null, metadata: null,
+      limit: 20, page_size: null, page_number: null, page_cursor: null, status: null, assigned: null, product: null, group: null, roles: null, metadata: null,
     });
     env.done();
   });

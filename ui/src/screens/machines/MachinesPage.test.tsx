@@ -91,15 +91,15 @@ describe("machines list", () => {
     const { inputs } = setup(Array.from({ length: 20 }, (_, i) => machine(i + 1)));
     await screen.findByText("Machine 00000020");
     observers.reveal();
+    // The second page follows the last machine of the first.
+    const last = machine(20).id;
     await waitFor(() =>
       expect(
-        inputs("machine.list_machines")
-          .map((i) => (i as MachineListFiltersDto).page_number)
-          .filter((n) => n !== null),
-      ).toEqual([1, 2]),
+        inputs("machine.list_machines").map((i) => (i as MachineListFiltersDto).page_cursor ?? (i as MachineListFiltersDto).page_number),
+      ).toEqual([1, last]),
     );
-    const page2 = inputs("machine.list_machines").find((i) => (i as MachineListFiltersDto).page_number === 2);
-    expect(page2).toMatchObject({ limit: 20, page_size: 20, product: null, license: null, metadata: null });
+    const page2 = inputs("machine.list_machines").find((i) => (i as MachineListFiltersDto).page_cursor === last);
+    expect(page2).toMatchObject({ limit: 20, page_size: 20, page_number: null, product: null, license: null, metadata: null });
     await waitFor(() => expect(document.querySelector("[data-slot=end-marker]")).toBeNull());
   });
 

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CreatePolicyRequestDto, ListPoliciesRequestDto, PolicyResponse, UpdatePolicyRequestDto } from "@/bindings";
 import { NativeRefusal } from "@/test/rpcHost";
-import { fakeIntersectionObservers, renderScreen, trackedEvents } from "@/test/screens";
+import { fakeIntersectionObservers, pagedRows, renderScreen, trackedEvents } from "@/test/screens";
 import { PoliciesPage } from "./PoliciesPage";
 import { policyRecord } from "@/test/records";
 
@@ -12,17 +12,15 @@ const products = [
   { id: "prod-2", name: "Server" },
 ];
 
+const product_id = (input: unknown) => (input as ListPoliciesRequestDto).product_id;
+
 function serve(policies: PolicyResponse[], overrides: Record<string, (input: unknown) => unknown> = {}) {
   const store = [...policies];
   return {
     "product.list_products": () => products,
     "service_info.supports_product_code": () => true,
-    "policy.list_policies": (input: unknown) => {
-      const { limit, page_size, page_number, product_id } = input as ListPoliciesRequestDto;
-      const size = page_size ?? limit ?? 20;
-      const start = ((page_number ?? 1) - 1) * size;
-      return store.filter((p) => !product_id || p.product_id === product_id).slice(start, start + size);
-    },
+    "policy.list_policies": (input: unknown) =>
+      pagedRows(store.filter((p) => !product_id(input) || p.product_id === product_id(input)))(input),
     "policy.create_policy": (input: unknown) => {
       const request = input as CreatePolicyRequestDto;
       const created = policyRecord({ id: `pol-${store.length + 1}`, name: `${request.name} (saved)` });
@@ -61,7 +59,10 @@ describe("policies screen", () => {
     expect(io.watched().map((row) => within(row as HTMLElement).queryByText("Policy 18"))).not.toContain(null);
     io.reveal();
     expect(await screen.findByText("End of policies")).toBeInTheDocument();
-    expect(inputs("policy.list_policies")).toContainEqual({ limit: 20, page_size: 20, page_number: 2, product_id: null });
+    // The second page follows the last policy of the first.
+    expect(inputs("policy.list_policies")).toContainEqual({
+      limit: 20, page_size: 20, page_number: null, page_cursor: "pol-20", product_id: null,
+    });
   });
 
   it("narrows the list to one product and back", async () => {
@@ -73,7 +74,9 @@ describe("policies screen", () => {
     expect(await screen.findByText("On server")).toBeInTheDocument();
     await choose(user, "Filter by product", "Server");
     await waitFor(() => expect(screen.queryByText("On desktop")).toBeNull());
-    expect(inputs("policy.list_policies")).toContainEqual({ limit: 20, page_size: 20, page_number: 1, product_id: "prod-2" });
+    expect(inputs("policy.list_policies")).toContainEqual({
+      limit: 20, page_size: 20, page_number: 1, page_cursor: null, product_id: "prod-2",
+    });
     await choose(user, "Filter by product", "All Products");
     expect(await screen.findByText("On desktop")).toBeInTheDocument();
   });
@@ -90,12 +93,7 @@ describe("policies screen", () => {
     const { inputs } = renderScreen(
       <PoliciesPage />,
       serve([policyRecord({ id: "a", name: "On oldest", product_id: "oldest" })], {
-        "product.list_products": (input: unknown) => {
-          const { page_size, page_number } = input as { page_size: number | null; page_number: number | null };
-          const size = page_size ?? 20;
-          const start = ((page_number ?? 1) - 1) * size;
-          return catalogue.slice(start, start + size);
-        },
+        "product.list_products": pagedRows(catalogue),
       }),
     );
     await screen.findByText("On oldest");
@@ -104,7 +102,9 @@ describe("policies screen", () => {
     expect(screen.getByRole("option", { name: "Twin (new)" })).toBeInTheDocument();
     await user.click(screen.getByRole("option", { name: "Twin (old)" }));
     await waitFor(() =>
-      expect(inputs("policy.list_policies")).toContainEqual({ limit: 20, page_size: 20, page_number: 1, product_id: "twin-old" }),
+      expect(inputs("policy.list_policies")).toContainEqual({
+        limit: 20, page_size: 20, page_number: 1, page_cursor: null, product_id: "twin-old",
+      }),
     );
   });
 

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CreateProductRequestDto, ListProductsRequestDto, ProductResponse } from "@/bindings";
 import { productRecord } from "@/test/records";
 import { NativeRefusal } from "@/test/rpcHost";
-import { fakeIntersectionObservers, renderScreen, trackedEvents } from "@/test/screens";
+import { fakeIntersectionObservers, pagedRows, renderScreen, trackedEvents } from "@/test/screens";
 import { ProductsPage } from "./ProductsPage";
 
 const product = (n: number, extra: Partial<ProductResponse> = {}): ProductResponse =>
@@ -16,12 +16,7 @@ function serve(products: ProductResponse[], { codes = true, create }: { codes?: 
     store,
     procedures: {
       "service_info.supports_product_code": () => codes,
-      "product.list_products": (input: unknown) => {
-        const { limit, page_size, page_number } = input as ListProductsRequestDto;
-        const size = page_size ?? limit ?? 20;
-        const start = ((page_number ?? 1) - 1) * size;
-        return store.slice(start, start + size);
-      },
+      "product.list_products": (input: unknown) => pagedRows(store)(input),
       "product.create_product": (input: unknown) => {
         if (create) create();
         const request = input as CreateProductRequestDto;
@@ -55,13 +50,17 @@ describe("products screen", () => {
     const { procedures } = serve(Array.from({ length: 20 }, (_, i) => product(i + 1)));
     const { inputs } = renderScreen(<ProductsPage />, procedures);
     expect(await screen.findByText("Product 20")).toBeInTheDocument();
-    expect(inputs("product.list_products")).toContainEqual({ limit: 20, page_size: 20, page_number: 1 });
+    expect(inputs("product.list_products")).toContainEqual({ limit: 20, page_size: 20, page_number: 1, page_cursor: null });
     io.reveal();
+    // The second page follows the last product of the first.
     await waitFor(() =>
-      expect(inputs("product.list_products")).toContainEqual({ limit: 20, page_size: 20, page_number: 2 }),
+      expect(inputs("product.list_products")).toContainEqual({
+        limit: 20, page_size: 20, page_number: null, page_cursor: "prod-20",
+      }),
     );
     await waitFor(() => expect(document.querySelector("[data-slot=end-marker]")).toBeNull());
-    expect(inputs("product.list_products").filter((i) => (i as ListProductsRequestDto).page_number === 3)).toEqual([]);
+    const paged = inputs("product.list_products").filter((i) => (i as ListProductsRequestDto).page_size === 20);
+    expect(paged).toHaveLength(2);
   });
 
   it.each([

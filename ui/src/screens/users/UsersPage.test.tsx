@@ -71,22 +71,24 @@ describe("users list", () => {
 
   it("asks for page 2 after 20 users and never after 19", async () => {
     for (const [count, pages] of [
-      [20, [1, 2]],
+      [20, [1, "user-20"]],
       [19, [1]],
     ] as const) {
       const observers = fakeIntersectionObservers();
       const { inputs, unmount } = setup(Array.from({ length: count }, (_, i) => user(i + 1)));
       await screen.findByText(`u${count}@example.com`);
       observers.reveal();
+      // A further page follows the last user of the page before.
       const paged = () =>
         inputs("user.list_users")
           .map((i) => i as ListUsersFiltersDto)
-          .filter((i) => i.page_number !== null);
-      await waitFor(() => expect(paged().map((i) => i.page_number)).toEqual(pages));
+          .filter((i) => i.page_size === 20);
+      await waitFor(() => expect(paged().map((i) => i.page_cursor ?? i.page_number)).toEqual(pages));
       expect(paged()[0]).toEqual({
         limit: 20,
         page_size: 20,
         page_number: 1,
+        page_cursor: null,
         status: null,
         assigned: null,
         product: null,

@@ -154,7 +154,7 @@ describe("webhook endpoints screen", { timeout: 90_000 }, () => {
     refuse = false;
     await user.click(screen.getByRole("button", { name: "Try Again" }));
     expect(await screen.findByText("we-1")).toBeInTheDocument();
-    const firstPage = { limit: null, page_size: 20, page_number: 1 };
+    const firstPage = { limit: null, page_size: 20, page_number: 1, page_cursor: null };
     expect(inputs("webhook_endpoint.list_webhook_endpoints")).toEqual([firstPage, firstPage]);
   });
 
@@ -170,8 +170,8 @@ describe("webhook endpoints screen", { timeout: 90_000 }, () => {
     expect(await screen.findByText("we-21")).toBeInTheDocument();
     act(() => io.reveal());
     expect(inputs("webhook_endpoint.list_webhook_endpoints")).toEqual([
-      { limit: null, page_size: 20, page_number: 1 },
-      { limit: null, page_size: 20, page_number: 2 },
+      { limit: null, page_size: 20, page_number: 1, page_cursor: null },
+      { limit: null, page_size: 20, page_number: null, page_cursor: "we-20" },
     ]);
     vi.unstubAllGlobals();
   });

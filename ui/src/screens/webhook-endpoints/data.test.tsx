@@ -51,7 +51,7 @@ describe("webhook endpoint data", () => {
     const { sent } = serveEndpoints();
     const { result } = renderEndpoints();
     await waitFor(() => expect(result.current.list.webhookEndpoints).toEqual([endpoint]));
-    expect(sent("webhook_endpoint.list_webhook_endpoints")).toEqual([{ limit: null, page_size: 20, page_number: 1 }]);
+    expect(sent("webhook_endpoint.list_webhook_endpoints")).toEqual([{ limit: null, page_size: 20, page_number: 1, page_cursor: null }]);
     const updates = { url: "https://new.example.com/in", subscriptions: null, signature_algorithm: null };
     const answer = await act(() => result.current.mutations.updateWebhookEndpoint.mutateAsync({ id: "we-1", updates }));
     expect(answer.url).toBe("https://new.example.com/in");

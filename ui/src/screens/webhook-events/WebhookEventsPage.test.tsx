@@ -177,8 +177,8 @@ describe("webhook events screen", { timeout: 90_000 }, () => {
     expect(await screen.findByText("ev-25")).toBeInTheDocument();
     act(() => io.reveal());
     expect(inputs("webhook_events.list_webhook_events")).toEqual([
-      { limit: null, page_size: 20, page_number: 1 },
-      { limit: null, page_size: 20, page_number: 2 },
+      { limit: null, page_size: 20, page_number: 1, page_cursor: null },
+      { limit: null, page_size: 20, page_number: null, page_cursor: "ev-20" },
     ]);
     vi.unstubAllGlobals();
   });

@@ -75,7 +75,7 @@ describe("webhook event list", () => {
     const { result } = renderEvents();
     await waitFor(() => expect(result.current.list.count).toBe(2));
     expect(listCalls().map((r) => r.params)).toEqual([
-      { path: "webhook_events.list_webhook_events", input: { limit: null, page_size: 20, page_number: 1 } },
+      { path: "webhook_events.list_webhook_events", input: { limit: null, page_size: 20, page_number: 1, page_cursor: null } },
     ]);
     expect(result.current.list.hasNextPage).toBe(false);
     expect(result.current.list.accountId).toBe("acc-1");
