@@ -1,7 +1,7 @@
 // A stateful stand-in for the licensing service, on 127.0.0.1 only, for the screens' journeys.
 //
 // It keeps JSON:API resources per account in memory and answers the routes the console uses:
-//   GET    /v1/accounts/{account}/{type}[?filters&page[size]&page[number]|limit]
+//   GET    /v1/accounts/{account}/{type}[?filters&page[size]&(page[number]|page[cursor])|limit]
 //   GET    /v1/accounts/{account}/{type}/{id}
 //   POST   /v1/accounts/{account}/{type}
 //   PATCH  /v1/accounts/{account}/{type}/{id}
@@ -14,6 +14,11 @@
 //   const service = await startService({ account: "acme-prod", apiVersion: "1.8" });
 //   const product = service.add("products", { attributes: { name: "Pro" } });
 //   service.refuse({ method: "POST", path: /\/licenses\/[^/]+\/actions\/suspend$/, status: 422, detail: "..." });
+//   service.refuse({ method: "GET", path: /\/licenses$/, query: (q) => q.has("page[cursor]"), status: 429, retryAfter: 1 });
+//
+// Lists page as the service does: newest first; `page[size]` and `page[number]` take 1-100 (400
+// otherwise, so a list is read past page 100 by `page[cursor]`, the id of the last record received,
+// exclusive); without `page`, `limit` caps the answer.
 
 import { randomUUID } from "node:crypto";
 import { createServer } from "node:http";
@@ -83,9 +88,23 @@ function relation(type, id) {
   return { data: id === null || id === undefined ? null : { type, id } };
 }
 
-function jsonApiError(status, detail, code) {
-  const title = status === 404 ? "Not found" : status === 401 ? "Unauthorized" : "Unprocessable resource";
-  return { errors: [{ title, detail, code: code ?? (status === 404 ? "NOT_FOUND" : "INVALID") }] };
+const errorTitles = { 400: "Bad request", 401: "Unauthorized", 404: "Not found", 429: "Too many requests" };
+const errorCodes = { 400: "PARAMETER_INVALID", 404: "NOT_FOUND", 429: "THROTTLED" };
+
+function jsonApiError(status, detail, code, source) {
+  const title = errorTitles[status] ?? "Unprocessable resource";
+  const error = { title, detail, code: code ?? errorCodes[status] ?? "INVALID" };
+  if (source) error.source = source;
+  return { errors: [error] };
+}
+
+/** A page parameter's refusal as the service words it, or null when it takes the value. */
+function pageRefusal(query, name) {
+  const text = query.get(`page[${name}]`);
+  if (text === null) return null;
+  const value = Number(text);
+  if (Number.isInteger(value) && value >= 1 && value <= 100) return null;
+  return jsonApiError(400, `page ${name} must be a number between 1 and 100 (got ${text})`, undefined, { parameter: `page[${name}]` });
 }
 
 export async function startService({ account = "acme-prod", apiVersion } = {}) {
@@ -155,6 +174,7 @@ export async function startService({ account = "acme-prod", apiVersion } = {}) {
     return String(attribute).toLowerCase() === String(value).toLowerCase();
   }
 
+  /** One page of a list: `{ data }`, or `{ refusal }` for paging the service refuses. */
   function list(acc, type, query, scope) {
     let all = [...store(acc, type)].reverse(); // newest first
     if (scope) all = all.filter(scope);
@@ -162,9 +182,21 @@ export async function startService({ account = "acme-prod", apiVersion } = {}) {
       if (name === "limit" || name.startsWith("page[")) continue;
       all = all.filter((r) => matches(acc, r, name, value));
     }
+    const refusal = pageRefusal(query, "size") ?? pageRefusal(query, "number");
+    if (refusal) return { refusal };
     const size = Number(query.get("page[size]") ?? query.get("limit") ?? 10);
+    const cursor = query.get("page[cursor]");
+    if (cursor !== null) {
+      // The records after the one named, however far down the list it lies.
+      const at = all.findIndex((r) => r.id === cursor);
+      return { data: at < 0 ? [] : all.slice(at + 1, at + 1 + size) };
+    }
     const number = Number(query.get("page[number]") ?? 1);
-    return all.slice((number - 1) * size, number * size);
+    return { data: all.slice((number - 1) * size, number * size) };
+  }
+
+  function answerList(res, page) {
+    return page.refusal ? answer(res, 400, page.refusal) : answer(res, 200, { data: page.data });
   }
 
   function answer(res, status, body) {
@@ -186,10 +218,13 @@ export async function startService({ account = "acme-prod", apiVersion } = {}) {
     const entry = { method: req.method, url: req.url, path: url.pathname, query: url.searchParams, body, headers: req.headers };
     requests.push(entry);
 
-    const at = refusals.findIndex((r) => r.method === req.method && r.path.test(url.pathname) && r.times !== 0);
+    const at = refusals.findIndex(
+      (r) => r.method === req.method && r.path.test(url.pathname) && (!r.query || r.query(url.searchParams)) && r.times !== 0,
+    );
     if (at >= 0) {
       const refusal = refusals[at];
       if (refusal.times > 0) refusal.times -= 1;
+      if (refusal.retryAfter !== undefined) res.setHeader("Retry-After", String(refusal.retryAfter));
       return answer(res, refusal.status, refusal.body ?? jsonApiError(refusal.status, refusal.detail, refusal.code));
     }
 
@@ -199,7 +234,7 @@ export async function startService({ account = "acme-prod", apiVersion } = {}) {
     const missing = () => answer(res, 404, jsonApiError(404, `The requested ${type.replace(/s$/, "")} '${id}' was not found`));
 
     if (id === undefined) {
-      if (req.method === "GET") return answer(res, 200, { data: list(acc, type, url.searchParams) });
+      if (req.method === "GET") return answerList(res, list(acc, type, url.searchParams));
       if (req.method === "POST") {
         const data = body?.data ?? {};
         const resource = make(acc, type, { attributes: data.attributes, relationships: data.relationships });
@@ -213,7 +248,7 @@ export async function startService({ account = "acme-prod", apiVersion } = {}) {
     if (!resource) return missing();
 
     if (sub === "machines" && type === "licenses" && req.method === "GET") {
-      return answer(res, 200, { data: list(acc, "machines", url.searchParams, (m) => relationshipId(m, "license") === id) });
+      return answerList(res, list(acc, "machines", url.searchParams, (m) => relationshipId(m, "license") === id));
     }
     if (sub === "actions" && action) {
       const act = actions[type]?.[action];
@@ -274,11 +309,16 @@ export async function startService({ account = "acme-prod", apiVersion } = {}) {
     /** Every stored resource of a kind, oldest first. */
     all: (type, acc = account) => [...store(acc, type)],
     /**
-     * Answers matching requests with an error instead: { method, path: RegExp, status, detail, code, body, times }.
-     * `times` (default 1) counts the refusals; -1 refuses for ever.
+     * Answers matching requests with an error instead: { method, path: RegExp, query, status, detail, code, body,
+     * times, retryAfter }. `query` (URLSearchParams => boolean) narrows the match; `times` (default 1) counts the
+     * refusals, -1 refuses for ever; `retryAfter` (seconds) sends a Retry-After header, as with a 429.
      */
-    refuse({ method, path, status = 422, detail = "refused by the stand-in", code, body, times = 1 }) {
-      refusals.push({ method, path, status, detail, code, body, times });
+    refuse({ method, path, query, status = 422, detail = "refused by the stand-in", code, body, times = 1, retryAfter }) {
+      refusals.push({ method, path, query, status, detail, code, body, times, retryAfter });
+    },
+    /** Ends the refusals still pending. */
+    allow() {
+      refusals.length = 0;
     },
     relation,
     close: () => new Promise((ok) => server.close(ok)),

@@ -48,7 +48,7 @@ const licence = (name, policy, owner, attributes = {}) =>
     attributes: { name, ...attributes },
     relationships: { policy: relation("policies", policy.id), owner: relation("users", owner?.id) },
   });
-for (let i = 1; i <= 20; i += 1) licence(`Bulk ${String(i).padStart(2, "0")}`, plans[0], users[4]);
+const bulk = Array.from({ length: 20 }, (_, i) => licence(`Bulk ${String(i + 1).padStart(2, "0")}`, plans[0], users[4]));
 const legacy = licence("Legacy Licence", legacyPlan, oldUser);
 const locked = licence("Locked Licence", plan, listedUser);
 licence("Guarded Licence", plan, listedUser, { protected: true });
@@ -157,7 +157,7 @@ step("in the smallest window the list stays inside it and its table scrolls side
 });
 
 step("the list loads page by page on scroll", async () => {
-  const pages = () => inputs("license.list_licenses").filter((i) => i.page_number !== null);
+  const pages = () => inputs("license.list_licenses").filter((i) => i.page_size === 20 && (i.page_number ?? i.page_cursor));
   assert.deepEqual(
     pages().map((i) => [i.limit, i.page_number, i.page_size]),
     [[null, 1, 20]],
@@ -165,13 +165,19 @@ step("the list loads page by page on scroll", async () => {
   assert.equal(await row("Bulk 01").count(), 0);
   await page.locator("[data-slot=record-table-scroll]").evaluate((el) => el.scrollTo(0, el.scrollHeight));
   await row("Bulk 01").waitFor();
+  // The second page follows the last licence of the first (Bulk 07, the twentieth newest).
+  const last = bulk[6].id;
   assert.deepEqual(
-    pages().map((i) => i.page_number),
-    [1, 2],
+    pages().map((i) => [i.page_number, i.page_cursor]),
+    [
+      [1, null],
+      [null, last],
+    ],
   );
-  const second = service.sent("GET", /\/licenses$/).filter((r) => r.query.get("page[number]") === "2");
+  const second = service.sent("GET", /\/licenses$/).filter((r) => r.query.get("page[cursor]") === last);
   assert.equal(second.length, 1);
   assert.equal(second[0].query.get("page[size]"), "20");
+  assert.equal(second[0].query.get("page[number]"), null);
   await screenshot("second-page");
   await page.locator("[data-slot=record-table-scroll]").evaluate((el) => el.scrollTo(0, 0));
 });
