@@ -1,3 +1,4 @@
+import type { InfiniteData } from "@tanstack/react-query";
 import { act, renderHook, waitFor } from "@testing-library/react";
 import { createStore, Provider } from "jotai";
 import { queryClientAtom } from "jotai-tanstack-query";
@@ -262,7 +263,7 @@ describe("an account switch in the middle of a read of several calls", () => {
     const afterSwitch = s.listInputs().slice(sentBeforeSwitch);
     expect(afterSwitch.filter((i) => i.page_cursor === "p40")).toEqual([]);
     const otherKey = queryKey("policy.list_policies", { account: "acc-2", infinite: true, params: defaults });
-    expect(flattenPages(s.cached(otherKey) as never).map((p: PolicyResponse) => p.id)).toEqual(["other-1", "other-2", "other-3"]);
+    expect(flattenPages(s.cached(otherKey) as InfiniteData<PolicyResponse[]>).map((p) => p.id)).toEqual(["other-1", "other-2", "other-3"]);
   });
 
   it("stops the read of every record and stores each account's records under its own key", async () => {

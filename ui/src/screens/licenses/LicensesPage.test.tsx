@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LicenseListOptions, LicenseResponse, PolicyResponse, ProductResponse, UserResponse } from "@/bindings";
 import type { RpcRequest } from "@/data/rpcClient";
-import { fakeIntersectionObservers, host, renderScreen, trackedEvents } from "@/test/screens";
+import { fakeIntersectionObservers, host, pagedRows, renderScreen, trackedEvents } from "@/test/screens";
 import { NativeRefusal, type ProcedureHandler } from "@/test/rpcHost";
 import { defaultLicenseFilters, licenseFiltersAtom } from "./data";
 import LicensesPage from "./LicensesPage";
@@ -21,10 +21,8 @@ const user = (id: string, email: string) => ({ id, email }) as UserResponse;
 function procedures(rows: LicenseResponse[], extra: Record<string, ProcedureHandler> = {}) {
   return {
     "license.list_licenses": (input: unknown) => {
-      const { page_number, page_size, status } = input as LicenseListOptions;
-      const shown = status ? rows.filter((r) => r.status?.toLowerCase() === status) : rows;
-      const start = ((page_number ?? 1) - 1) * (page_size ?? 20);
-      return shown.slice(start, start + (page_size ?? 20));
+      const { status } = input as LicenseListOptions;
+      return pagedRows(status ? rows.filter((r) => r.status?.toLowerCase() === status) : rows)(input);
     },
     "product.list_products": () => [product("prod-1", "Studio")],
     "policy.list_policies": () => [policy("pol-1", "Yearly")],
