@@ -44,13 +44,13 @@ export function SortHeader<T>({ column, title }: { column: Column<T, unknown>; t
   return (
     <button
       type="button"
-      className="hover:text-foreground -ml-1 inline-flex items-center gap-1 rounded px-1 font-medium"
+      className="hover:text-foreground -ml-1 inline-flex max-w-full items-center gap-1 rounded px-1 font-medium"
       onClick={column.getToggleSortingHandler()}
       aria-sort={sorted === "asc" ? "ascending" : sorted === "desc" ? "descending" : "none"}
     >
-      {title}
-      {sorted === "asc" && <ChevronUpIcon className="size-3" aria-label="sorted ascending" />}
-      {sorted === "desc" && <ChevronDownIcon className="size-3" aria-label="sorted descending" />}
+      <span className="truncate">{title}</span>
+      {sorted === "asc" && <ChevronUpIcon className="size-3 shrink-0" aria-label="sorted ascending" />}
+      {sorted === "desc" && <ChevronDownIcon className="size-3 shrink-0" aria-label="sorted descending" />}
     </button>
   );
 }
@@ -293,7 +293,12 @@ export function RecordTable<T>({
             {table.getHeaderGroups().map((group) => (
               <TableRow key={group.id} className="hover:bg-transparent">
                 {group.headers.map((header) => (
-                  <TableHead key={header.id} className={header.column.columnDef.meta?.className}>
+                  // A header wider than its column's share (a narrow window) is cut, never laid
+                  // over the next one.
+                  <TableHead
+                    key={header.id}
+                    className={cn("overflow-hidden text-ellipsis", header.column.columnDef.meta?.className)}
+                  >
                     {header.isPlaceholder ? null : flexRender(header.column.columnDef.header, header.getContext())}
                   </TableHead>
                 ))}

@@ -72,7 +72,7 @@ export function machineColumns(handlers: MachineRowHandlers): ColumnDef<MachineR
       id: "status",
       header: "Status",
       enableSorting: false,
-      meta: { className: "w-[18%]" },
+      meta: { className: "w-[17%]" },
       cell: ({ row }) => (
         <HeartbeatBadges machine={row.original} status={tableHeartbeatStatus(row.original.heartbeat_status)} />
       ),
@@ -81,14 +81,14 @@ export function machineColumns(handlers: MachineRowHandlers): ColumnDef<MachineR
       id: "platform",
       header: "Platform",
       enableSorting: false,
-      meta: { className: "w-[16%]" },
+      meta: { className: "w-[14%]" },
       cell: ({ row }) => <PlatformText platform={row.original.platform} />,
     },
     {
       id: "cores",
       header: "Cores",
       enableSorting: false,
-      meta: { className: "w-[10%]" },
+      meta: { className: "w-[9%]" },
       cell: ({ row }) =>
         row.original.cores ? (
           <div className="flex items-center gap-1">
@@ -103,7 +103,7 @@ export function machineColumns(handlers: MachineRowHandlers): ColumnDef<MachineR
       id: "created",
       header: "Created",
       enableSorting: false,
-      meta: { className: "w-[12%]" },
+      meta: { className: "w-[15%]" },
       cell: ({ row }) => formatLocalDate(row.original.created),
     },
     { ...menuColumn(machineMenu(handlers)), meta: { className: "w-[50px] pr-0" } },
