@@ -193,6 +193,12 @@ try {
     appends.push(result.time);
     if (measureRemovals) removedNear300 = result.removed;
   }
+  // The last page's rows are drawn once the view is at the end again.
+  await page.evaluate(() => {
+    const scroller = window.__bench.scroller();
+    if (scroller) scroller.scrollTop = scroller.scrollHeight;
+  });
+  await page.waitForTimeout(1000);
   const reached = await page.evaluate(() => window.__bench.lastRow());
   const tableStands = await page.evaluate(() => !!window.__bench.scroller());
   if (loaded >= records) {
@@ -294,6 +300,8 @@ try {
 
   // Add Machine's licence select over every licence. Its first read: from the button to the
   // entries shown, the select opened as soon as the dialog shows it.
+  await page.keyboard.press("Escape");
+  await form.waitFor({ state: "detached" });
   await page.getByRole("link", { name: "Machines", exact: true }).click();
   await page.getByRole("heading", { level: 1, name: "Machines" }).waitFor();
   await page.waitForTimeout(500);

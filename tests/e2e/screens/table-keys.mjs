@@ -86,7 +86,7 @@ let widthsAtTop;
 step("a long list of machines loads to its end as the table is scrolled", async () => {
   await page.setViewportSize({ width: 1340, height: 800 });
   await signIn("machines");
-  await page.getByText("Machine 130", { exact: true }).waitFor();
+  await page.getByText("Machine 129", { exact: true }).waitFor();
   widthsAtTop = await headerWidths();
   await screenshot("top-1340x800");
   // Each scroll to the end asks for the next page, until the last machine is drawn.
@@ -172,8 +172,16 @@ step("at 800 x 600 the columns fit and keep their widths while scrolling", async
   await page.evaluate(() => {
     document.querySelector("[data-slot=record-table-scroll]").scrollTop = 0;
   });
-  await holds("Machine 130 in view", () => rowInView("Machine 130"));
-  const top = await headerWidths();
+  await holds("Machine 129 in view", () => rowInView("Machine 129"));
+  // The sidebar folds to its icons below 1024px, in an animation of its own.
+  let top = await headerWidths();
+  await holds("the layout settled", async () => {
+    await page.waitForTimeout(300);
+    const now = await headerWidths();
+    const settled = JSON.stringify(now) === JSON.stringify(top);
+    top = now;
+    return settled;
+  });
   await screenshot("top-800x600");
   await page.evaluate(() => {
     const scroller = document.querySelector("[data-slot=record-table-scroll]");

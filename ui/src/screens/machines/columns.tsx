@@ -72,7 +72,7 @@ export function machineColumns(handlers: MachineRowHandlers): ColumnDef<MachineR
       id: "status",
       header: "Status",
       enableSorting: false,
-      meta: { className: "w-[17%]" },
+      meta: { className: "w-[20%]" },
       cell: ({ row }) => (
         <HeartbeatBadges machine={row.original} status={tableHeartbeatStatus(row.original.heartbeat_status)} />
       ),
@@ -81,14 +81,14 @@ export function machineColumns(handlers: MachineRowHandlers): ColumnDef<MachineR
       id: "platform",
       header: "Platform",
       enableSorting: false,
-      meta: { className: "w-[14%]" },
+      meta: { className: "w-[12%]" },
       cell: ({ row }) => <PlatformText platform={row.original.platform} />,
     },
     {
       id: "cores",
       header: "Cores",
       enableSorting: false,
-      meta: { className: "w-[9%]" },
+      meta: { className: "w-[8%]" },
       cell: ({ row }) =>
         row.original.cores ? (
           <div className="flex items-center gap-1">
