@@ -79,6 +79,15 @@ async function pressAndWait(key, what, holds) {
   await page.keyboard.press(key);
   if (!(await until(async () => holds(before, await scrollState()), 5000)))
     throw new Error(`${key} ${what}: ${JSON.stringify({ before, after: await scrollState() })}`);
+  // WebKit scrolls by keys in an animation: the next key starts from where it came to rest.
+  let last = -1;
+  await until(async () => {
+    await page.waitForTimeout(150);
+    const { top } = await scrollState();
+    const still = top === last;
+    last = top;
+    return still;
+  }, 5000);
 }
 
 let widthsAtTop;

@@ -238,6 +238,11 @@ export function RecordTable<T>({
     initialOffset: () => scrollRef.current?.scrollTop ?? 0,
   });
 
+  // A row measured taller or shorter than estimated above the view would move the scroll
+  // position to keep the view still; in WebKit that cancels a running keyboard scroll (End
+  // stopped short of the end). The rows of a table are of one height, so the view stays put.
+  virtualizer.shouldAdjustScrollPositionOnItemSizeChange = () => false;
+
   const markerIndex = sentinel === "third-last-row" && displayed.length >= 3 ? displayed.length - 3 : -1;
   const columnCount = table.getVisibleLeafColumns().length || columns.length;
   const showEnd = !!endOfListText && !hasNextPage && !isFetchingNextPage && !nextPageError && displayed.length > 0;
