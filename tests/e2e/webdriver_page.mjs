@@ -20,6 +20,8 @@ const keys = {
   Tab: Key.TAB,
   End: Key.END,
   Home: Key.HOME,
+  PageUp: Key.PAGE_UP,
+  PageDown: Key.PAGE_DOWN,
   Backspace: Key.BACK_SPACE,
   ArrowDown: Key.ARROW_DOWN,
   ArrowUp: Key.ARROW_UP,

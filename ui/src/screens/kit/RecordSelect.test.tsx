@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LicenseResponse, MachineResponse } from "@/bindings";
 import { AddMachineDialog } from "@/screens/machines/dialogs";
 import { pagedRows, renderScreen } from "@/test/screens";
+import { narrowOptions, type RecordOption } from "./RecordSelect";
 
 const licence = (n: number, extra: Partial<LicenseResponse> = {}) =>
   ({
@@ -29,15 +30,72 @@ async function openSelect(licences: LicenseResponse[]) {
   return { view, dialog, listbox: await within(dialog).findByRole("listbox") };
 }
 
+describe("narrowing by the typed text", () => {
+  const option = (label: string, detail?: string): RecordOption => ({ value: label, label, detail });
+  const given = [
+    option("Product 23"),
+    option("my product 2"),
+    option("product 2"),
+    option("Product 2 "),
+    option("Product 2"),
+    option("Product 20"),
+    option("Studio", "Product 2 key"),
+    option("Other"),
+  ];
+  it.each([
+    // exact (trimmed, case-exact), exact ignoring case, beginning with it, holding it (label or detail)
+    ["Product 2", ["Product 2 ", "Product 2", "product 2", "Product 23", "Product 20", "my product 2", "Studio"]],
+    ["  product 2 ", ["product 2", "Product 2 ", "Product 2", "Product 23", "Product 20", "my product 2", "Studio"]],
+    ["PRODUCT 23", ["Product 23"]],
+    ["oth", ["Other"]],
+    ["", given.map((o) => o.label)],
+    ["   ", given.map((o) => o.label)],
+    ["nothing", []],
+  ])("%j gives %j", (typed, labels) => {
+    expect(narrowOptions(given, typed).map((o) => o.label)).toEqual(labels);
+  });
+});
+
 describe("a select over records", () => {
   it("offers every record, fetched page by page, not the first page", async () => {
     const all = Array.from({ length: 145 }, (_, i) => licence(i + 1));
     const { view, listbox } = await openSelect(all);
-    await waitFor(() => expect(within(listbox).getAllByRole("option")).toHaveLength(145));
+    // Only the entries in view are drawn; each tells how many the list holds.
+    await waitFor(() => expect(within(listbox).getAllByRole("option")[0]).toHaveAttribute("aria-setsize", "145"));
     expect(view.inputs("license.list_licenses")).toEqual([
       expect.objectContaining({ page_number: 1, page_size: 100, page_cursor: null }),
       expect.objectContaining({ page_number: null, page_size: 100, page_cursor: all[99].id }),
     ]);
+    await userEvent.keyboard("Licence 145");
+    expect(within(listbox).getAllByRole("option").map((o) => o.textContent)).toEqual(["Licence 145"]);
+  }, 30_000);
+
+  it("draws a few entries of ten thousand, and the keys and Enter reach the entry they name", async () => {
+    const all = Array.from({ length: 10_000 }, (_, i) => licence(i + 1));
+    const { dialog, listbox } = await openSelect(all);
+    await waitFor(() => expect(within(listbox).getAllByRole("option")[0]).toHaveAttribute("aria-setsize", "10000"));
+    expect(within(listbox).getAllByRole("option").length).toBeLessThan(30);
+    const search = within(dialog).getByRole("textbox", { name: "Type to search..." });
+    await userEvent.keyboard("{ArrowDown}{ArrowDown}");
+    const active = document.getElementById(search.getAttribute("aria-activedescendant") ?? "");
+    expect(active).toHaveTextContent("Licence 3");
+    expect(active).toHaveAttribute("aria-posinset", "3");
+    await userEvent.keyboard("{ArrowUp}{Enter}");
+    expect(within(dialog).getByRole("combobox", { name: "License *" })).toHaveTextContent("Licence 2");
+  }, 60_000);
+
+  it("puts the record named exactly as typed first, so Enter picks it and not a newer one that holds the text", async () => {
+    // The service lists newest first: "Licence 59" comes before "Licence 5".
+    const { dialog, listbox } = await openSelect([licence(59), licence(50), licence(15), licence(5)]);
+    await within(listbox).findAllByRole("option");
+    await userEvent.keyboard("Licence 5");
+    expect(within(listbox).getAllByRole("option").map((o) => o.textContent)).toEqual([
+      "Licence 5",
+      "Licence 59",
+      "Licence 50",
+    ]);
+    await userEvent.keyboard("{Enter}");
+    expect(within(dialog).getByRole("combobox", { name: "License *" })).toHaveTextContent(/^Licence 5$/);
   }, 30_000);
 
   it("narrows as the user types, and the chosen record is what is sent", async () => {

@@ -3,7 +3,8 @@
 import type { QueryObserverResult } from "@tanstack/react-query";
 import { useAtomValue, type Atom } from "jotai";
 import { CheckIcon, ChevronDownIcon, Loader2Icon } from "lucide-react";
-import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { cn } from "@/kit/cn";
 import { FormControl } from "@/kit/form";
 import { Input } from "@/kit/input";
@@ -42,13 +43,29 @@ export function useRecordChoices<R>(
   return { options, loading: query.isPending };
 }
 
-/** The options whose label or detail holds the typed text, case ignored. */
+/**
+ * The options whose label or detail holds the typed text (case ignored), best match first: a
+ * label equal to the text (case-exact before case-ignored), then labels that begin with it,
+ * then the rest. Each group keeps the given order, so Enter on "Licence 5" picks "Licence 5"
+ * and not a newer "Licence 59".
+ */
 export function narrowOptions(options: readonly RecordOption[], query: string): readonly RecordOption[] {
-  const text = query.trim().toLowerCase();
-  if (text === "") return options;
-  return options.filter(
-    (option) => option.label.toLowerCase().includes(text) || !!option.detail?.toLowerCase().includes(text),
-  );
+  const typed = query.trim();
+  if (typed === "") return options;
+  const text = typed.toLowerCase();
+  const exact: RecordOption[] = [];
+  const exactIgnoringCase: RecordOption[] = [];
+  const beginning: RecordOption[] = [];
+  const rest: RecordOption[] = [];
+  for (const option of options) {
+    const label = option.label.trim();
+    const lower = label.toLowerCase();
+    if (label === typed) exact.push(option);
+    else if (lower === text) exactIgnoringCase.push(option);
+    else if (lower.startsWith(text)) beginning.push(option);
+    else if (lower.includes(text) || !!option.detail?.toLowerCase().includes(text)) rest.push(option);
+  }
+  return [...exact, ...exactIgnoringCase, ...beginning, ...rest];
 }
 
 export interface RecordSelectProps {
@@ -61,6 +78,101 @@ export interface RecordSelectProps {
   disabled?: boolean;
   triggerClassName?: string;
   searchPlaceholder?: string;
+}
+
+/** The height of one entry of the list ("py-1.5" around a line of small text). */
+const OPTION_HEIGHT = 32;
+/** Entries drawn beyond each edge of the list's view. */
+const OPTION_OVERSCAN = 6;
+/** Entries drawn before the list has a size to fill (its "max-h-60" holds 7.5 of them). */
+const FIRST_DRAWN = 8 + OPTION_OVERSCAN;
+
+/**
+ * The open list. Only the entries in view (and a few around them) are drawn, with spaces for
+ * the rest: an account's thousands of records open and narrow at typing speed.
+ */
+function OptionList({
+  listId,
+  shown,
+  value,
+  active,
+  loading,
+  onActive,
+  onChoose,
+}: {
+  listId: string;
+  shown: readonly RecordOption[];
+  value: string;
+  active: number;
+  loading: boolean;
+  onActive: (index: number) => void;
+  onChoose: (option: RecordOption) => void;
+}) {
+  const scroller = useRef<HTMLDivElement>(null);
+  const virtualizer = useVirtualizer({
+    count: shown.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => OPTION_HEIGHT,
+    overscan: OPTION_OVERSCAN,
+    paddingStart: 4,
+    paddingEnd: 4,
+  });
+  // The entry that the keys, the typing or the opening made current is drawn and in view, so
+  // that aria-activedescendant names an element that is there. One the pointer rests on is in
+  // view already: scrolling to it would move the list under the pointer.
+  const byPointer = useRef(false);
+  useLayoutEffect(() => {
+    if (byPointer.current) byPointer.current = false;
+    else if (shown.length > 0) virtualizer.scrollToIndex(Math.min(active, shown.length - 1), { align: "auto" });
+  }, [active, shown, virtualizer]);
+
+  const items = virtualizer.getVirtualItems();
+  const drawn =
+    items.length > 0
+      ? items.map((item) => ({ index: item.index, start: item.start }))
+      : shown.slice(0, FIRST_DRAWN).map((_, index) => ({ index, start: 4 + index * OPTION_HEIGHT }));
+  const total = items.length > 0 ? virtualizer.getTotalSize() : 8 + shown.length * OPTION_HEIGHT;
+  const above = drawn.length > 0 ? drawn[0].start : 0;
+  const below = drawn.length > 0 ? total - (drawn[drawn.length - 1].start + OPTION_HEIGHT) : 0;
+
+  return (
+    <div ref={scroller} role="listbox" id={listId} className="max-h-60 overflow-y-auto px-1">
+      {shown.length > 0 && <div aria-hidden="true" style={{ height: above }} />}
+      {drawn.map(({ index }) => {
+        const option = shown[index];
+        return (
+          <div
+            key={option.value}
+            id={`${listId}-${index}`}
+            role="option"
+            aria-selected={option.value === value}
+            aria-setsize={shown.length}
+            aria-posinset={index + 1}
+            data-active={index === active ? "" : undefined}
+            style={{ height: OPTION_HEIGHT }}
+            className="data-[active]:bg-accent data-[active]:text-accent-foreground relative flex cursor-default items-center gap-2 rounded-sm pr-8 pl-2 text-sm select-none"
+            onPointerMove={() => {
+              if (index === active) return;
+              byPointer.current = true;
+              onActive(index);
+            }}
+            onClick={() => onChoose(option)}
+          >
+            <span className="truncate">{option.label}</span>
+            {option.detail && <span className="text-muted-foreground shrink-0 font-mono text-xs">{option.detail}</span>}
+            {option.value === value && <CheckIcon className="absolute right-2 size-4" />}
+          </div>
+        );
+      })}
+      {shown.length > 0 && <div aria-hidden="true" style={{ height: Math.max(0, below) }} />}
+      {shown.length === 0 && (
+        <div className="text-muted-foreground flex items-center gap-2 px-2 py-2.5 text-sm">
+          {loading && <Loader2Icon className="size-4 animate-spin" />}
+          {loading ? "Loading..." : "No matches"}
+        </div>
+      )}
+    </div>
+  );
 }
 
 export function RecordSelect({
@@ -81,7 +193,7 @@ export function RecordSelect({
   const trigger = useRef<HTMLButtonElement>(null);
   const shownOptions = useMemo(() => distinguishOptions(options), [options]);
   const shown = useMemo(() => narrowOptions(shownOptions, query), [shownOptions, query]);
-  const selected = shownOptions.find((option) => option.value === value);
+  const selected = useMemo(() => shownOptions.find((option) => option.value === value), [shownOptions, value]);
 
   useEffect(() => {
     if (!open) return;
@@ -171,30 +283,15 @@ export function RecordSelect({
               onKeyDown={keys}
             />
           </div>
-          <div role="listbox" id={listId} className="max-h-60 overflow-y-auto p-1">
-            {shown.map((option, index) => (
-              <div
-                key={option.value}
-                id={`${listId}-${index}`}
-                role="option"
-                aria-selected={option.value === value}
-                data-active={index === active ? "" : undefined}
-                className="data-[active]:bg-accent data-[active]:text-accent-foreground relative flex cursor-default items-center gap-2 rounded-sm py-1.5 pr-8 pl-2 text-sm select-none"
-                onPointerMove={() => setActive(index)}
-                onClick={() => choose(option)}
-              >
-                <span className="truncate">{option.label}</span>
-                {option.detail && <span className="text-muted-foreground font-mono text-xs">{option.detail}</span>}
-                {option.value === value && <CheckIcon className="absolute right-2 size-4" />}
-              </div>
-            ))}
-            {shown.length === 0 && (
-              <div className="text-muted-foreground flex items-center gap-2 px-2 py-1.5 text-sm">
-                {loading && <Loader2Icon className="size-4 animate-spin" />}
-                {loading ? "Loading..." : "No matches"}
-              </div>
-            )}
-          </div>
+          <OptionList
+            listId={listId}
+            shown={shown}
+            value={value}
+            active={active}
+            loading={loading}
+            onActive={setActive}
+            onChoose={choose}
+          />
         </div>
       )}
     </div>

@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import type { ColumnDef } from "@tanstack/react-table";
 import { PackageIcon } from "lucide-react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { RpcError } from "@/data/rpcError";
 import { fakeIntersectionObservers } from "@/test/screens";
 import { RecordTable, sortable, WINDOWED_FROM, type RecordTableProps } from "./RecordTable";
 
@@ -199,5 +200,97 @@ describe("table card", () => {
     expect(screen.queryByText("Name 1999")).toBeNull();
     await user.click(screen.getByRole("button", { name: "Duration" }));
     expect(within(drawn()[0] as HTMLElement).getByText("Name 1999")).toBeInTheDocument();
+  });
+
+  it("keeps the focus in the table's scrolling area when the row holding it is no longer drawn", () => {
+    const withButton: ColumnDef<Row, unknown>[] = [
+      ...columns.slice(0, 2),
+      { id: "actions", header: "", enableSorting: false, cell: ({ row }) => <button type="button">Menu {row.original.id}</button> },
+    ];
+    const { container, rerender } = renderTable({ columns: withButton });
+    const scroller = container.querySelector<HTMLElement>("[data-slot=record-table-scroll]");
+    // Focusable, so a click on any row hands it the focus and the keys scroll it.
+    expect(scroller).toHaveAttribute("tabindex", "0");
+    screen.getByRole("button", { name: "Menu 3" }).focus();
+    rerender(
+      <RecordTable<Row>
+        title="All Things"
+        description="Manage things"
+        columns={withButton}
+        rows={rows.filter((r) => r.id !== "3")}
+        getRowId={(r) => r.id}
+        isFetching={false}
+        empty={{ icon: PackageIcon, title: "No things found", text: "Create one." }}
+        loadingMoreText="Loading more things..."
+      />,
+    );
+    expect(screen.queryByRole("button", { name: "Menu 3" })).toBeNull();
+    expect(document.activeElement).toBe(scroller);
+  });
+});
+
+describe("a further page that could not be loaded", () => {
+  const long = "Failed to list licenses: " + "the service answered with a very long detail ".repeat(20);
+  const failed = (failure: RpcError | Error, extra: Partial<RecordTableProps<Row>> = {}) =>
+    ({ hasNextPage: true, onLoadMore: vi.fn(), nextPageError: failure, onRetry: vi.fn(), ...extra }) as const;
+
+  it.each([
+    ["after the table", "after-table", new RpcError(500, "Failed to list licenses: connection refused"), "connection refused"],
+    ["on the third-last row", "third-last-row", new Error("Bridge closed"), "Bridge closed"],
+  ] as const)(
+    "keeps every row, says why in the last row with a Retry button, and watches no marker (%s)",
+    async (_, sentinel, failure, shown) => {
+      const io = fakeIntersectionObservers();
+      const props = failed(failure, { sentinel, endOfListText: "End of things" });
+      const { container } = renderTable(props);
+      expect(order()).toHaveLength(rows.length + 1);
+      const last = screen.getAllByRole("row").at(-1) as HTMLElement;
+      expect(last).toHaveTextContent("More could not be loaded");
+      expect(last).toHaveTextContent(shown);
+      expect(within(last).getByRole("cell")).toHaveAttribute("colspan", "3");
+      expect(io.watched()).toEqual([]);
+      expect(container.querySelector("[data-slot=end-marker]")).toBeNull();
+      expect(screen.queryByText("End of things")).toBeNull();
+      await userEvent.click(within(last).getByRole("button", { name: "Retry" }));
+      expect(props.onRetry).toHaveBeenCalledOnce();
+      expect(props.onLoadMore).not.toHaveBeenCalled();
+    },
+  );
+
+  it("shows a long message on at most two lines, the whole of it on hover", () => {
+    renderTable(failed(new RpcError(502, long)));
+    const text = screen.getByText(/More could not be loaded/).closest("p");
+    expect(text).toHaveClass("line-clamp-2");
+    expect(text).toHaveAttribute("title", long);
+  });
+
+  it("shows the loading row while the page is asked for again, and watches the marker once it came", () => {
+    const io = fakeIntersectionObservers();
+    const onLoadMore = vi.fn();
+    const { rerender } = renderTable(failed(new Error("Bridge closed"), { onLoadMore }));
+    const table = (extra: Partial<RecordTableProps<Row>>) => (
+      <RecordTable<Row>
+        title="All Things"
+        description="Manage things"
+        columns={columns}
+        rows={rows}
+        getRowId={(r) => r.id}
+        isFetching
+        hasNextPage
+        onLoadMore={onLoadMore}
+        empty={{ icon: PackageIcon, title: "No things found", text: "Create one." }}
+        loadingMoreText="Loading more things..."
+        {...extra}
+      />
+    );
+    rerender(table({ isFetchingNextPage: true, nextPageError: new Error("Bridge closed") }));
+    expect(screen.queryByText(/More could not be loaded/)).toBeNull();
+    expect(screen.getByText("Loading more things...")).toBeInTheDocument();
+    expect(io.watched()).toEqual([]);
+    rerender(table({ isFetchingNextPage: false, nextPageError: null }));
+    expect(screen.queryByRole("button", { name: "Retry" })).toBeNull();
+    expect(io.watched()).toHaveLength(1);
+    io.reveal();
+    expect(onLoadMore).toHaveBeenCalledOnce();
   });
 });

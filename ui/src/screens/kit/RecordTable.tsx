@@ -1,7 +1,9 @@
 // The card that holds a record list: title row, the three bodies (empty,
 // loading, rows), sorting on the loaded rows and the end-of-list marker that
 // asks for the next page. A long list draws only the rows in view (and a few
-// around them); spacer rows keep the scroll height of the whole list.
+// around them); spacer rows keep the scroll height of the whole list. The columns keep the widths
+// their headers give (fixed table layout), so rows scrolling in never move them, and the
+// scrolling area holds the keyboard focus, so the keys scroll it wherever the user clicked.
 import {
   flexRender,
   getCoreRowModel,
@@ -13,18 +15,23 @@ import {
   type SortingState,
 } from "@tanstack/react-table";
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { ChevronDownIcon, ChevronUpIcon, Loader2Icon, type LucideIcon } from "lucide-react";
-import { memo, useCallback, useRef, useState, type ReactNode } from "react";
+import { AlertCircleIcon, ChevronDownIcon, ChevronUpIcon, Loader2Icon, RotateCcwIcon, type LucideIcon } from "lucide-react";
+import { memo, useCallback, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import type { CallFailure } from "@/data/rpcError";
+import { Button } from "@/kit/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/kit/card";
 import { cn } from "@/kit/cn";
 import { TableBody, TableCell, TableHead, TableHeader, TableRow } from "@/kit/table";
 import { useInfiniteScroll } from "@/lib/useInfiniteScroll";
+import { carriedMessage, UNEXPECTED_ERROR } from "./errors";
 import { compareCells } from "./sorting";
-import type { CallFailure } from "@/data/rpcError";
 
 declare module "@tanstack/react-table" {
   interface ColumnMeta<TData, TValue> {
-    /** Classes of the column's header and cells (a fixed width, say). */
+    /**
+     * Classes of the column's header and cells. The header's width is the column's (a fixed
+     * width or a share of the table: "w-[50px]", "w-[14%]"); columns without one share the rest.
+     */
     className?: string;
     /** Keeps the generic parameters in use. */
     readonly _row?: [TData, TValue];
@@ -37,13 +44,13 @@ export function SortHeader<T>({ column, title }: { column: Column<T, unknown>; t
   return (
     <button
       type="button"
-      className="hover:text-foreground -ml-1 inline-flex items-center gap-1 rounded px-1 font-medium"
+      className="hover:text-foreground -ml-1 inline-flex max-w-full items-center gap-1 rounded px-1 font-medium"
       onClick={column.getToggleSortingHandler()}
       aria-sort={sorted === "asc" ? "ascending" : sorted === "desc" ? "descending" : "none"}
     >
-      {title}
-      {sorted === "asc" && <ChevronUpIcon className="size-3" aria-label="sorted ascending" />}
-      {sorted === "desc" && <ChevronDownIcon className="size-3" aria-label="sorted descending" />}
+      <span className="truncate">{title}</span>
+      {sorted === "asc" && <ChevronUpIcon className="size-3 shrink-0" aria-label="sorted ascending" />}
+      {sorted === "desc" && <ChevronDownIcon className="size-3 shrink-0" aria-label="sorted descending" />}
     </button>
   );
 }
@@ -67,7 +74,9 @@ export interface ListPaging {
   isFetchingNextPage?: boolean;
   hasNextPage?: boolean;
   onLoadMore?: () => void;
+  /** Why the last further page could not be loaded; the rows loaded before stay. */
   nextPageError?: CallFailure | null;
+  /** Asks for that page again (the table's "Retry" button). */
   onRetry?: () => void;
 }
 
@@ -84,6 +93,10 @@ export interface RecordTableProps<T> {
   isFetchingNextPage?: boolean;
   hasNextPage?: boolean;
   onLoadMore?: () => void;
+  /**
+   * Why the last further page could not be loaded: the last row says so, with a "Retry" button
+   * calling `onRetry`, and the end marker waits for it instead of asking again by itself.
+   */
   nextPageError?: CallFailure | null;
   onRetry?: () => void;
   empty: EmptyState;
@@ -116,22 +129,35 @@ interface RecordRowProps<T> {
   marker?: (element: Element | null) => void;
   /** The windowing's measuring ref, while only the rows in view are drawn. */
   measure?: (element: HTMLTableRowElement | null) => void;
+  /** Takes the focus over when the row leaves the document while it holds it. */
+  keepFocus: () => void;
 }
 
 /**
  * One body row. It draws again only when its record, the columns or its place change: a new
  * page or a sort leaves the rows already shown alone.
  */
-function RecordRowView<T>({ row, index, marker, measure }: RecordRowProps<T>) {
+function RecordRowView<T>({ row, index, marker, measure, keepFocus }: RecordRowProps<T>) {
+  const drawn = useRef<HTMLTableRowElement | null>(null);
   const ref = useCallback(
     (element: HTMLTableRowElement | null) => {
+      drawn.current = element;
       marker?.(element);
       measure?.(element);
     },
     [marker, measure],
   );
+  // A row scrolled out of the drawn window is removed while it may hold the focus (its menu
+  // button, say). The focus would fall to the body, where WebKit's keys scroll nothing: the
+  // table's scrolling area takes it over first (this runs before the row leaves the document).
+  useLayoutEffect(() => {
+    const element = drawn.current;
+    return () => {
+      if (element?.contains(document.activeElement)) keepFocus();
+    };
+  }, [keepFocus]);
   return (
-    <TableRow ref={marker || measure ? ref : undefined} data-index={index}>
+    <TableRow ref={ref} data-index={index}>
       {row.getVisibleCells().map((cell) => (
         <TableCell key={cell.id} className={cell.column.columnDef.meta?.className}>
           {flexRender(cell.column.columnDef.cell, cell.getContext())}
@@ -149,7 +175,8 @@ const RecordRow = memo(
     a.columns === b.columns &&
     a.index === b.index &&
     a.marker === b.marker &&
-    a.measure === b.measure,
+    a.measure === b.measure &&
+    a.keepFocus === b.keepFocus,
 ) as typeof RecordRowView;
 
 export function RecordTable<T>({
@@ -163,6 +190,8 @@ export function RecordTable<T>({
   isFetchingNextPage = false,
   hasNextPage = false,
   onLoadMore,
+  nextPageError = null,
+  onRetry,
   empty,
   loadingMoreText,
   endOfListText,
@@ -180,7 +209,10 @@ export function RecordTable<T>({
     defaultColumn: { sortingFn: compareCells as never },
   });
 
-  const canLoadMore = !!onLoadMore && hasNextPage && !isFetchingNextPage;
+  const failedNextPage = !!nextPageError && !isFetchingNextPage;
+  const failureMessage = failedNextPage ? carriedMessage(nextPageError, UNEXPECTED_ERROR) : "";
+  // After a failed page the marker stays quiet: asking again is the user's "Retry".
+  const canLoadMore = !!onLoadMore && hasNextPage && !isFetchingNextPage && !nextPageError;
   // A new callback on every redraw rebuilds the observer, which reports at once: while the
   // marker stays in view each arriving page asks for the next.
   const setMarker = useInfiniteScroll(
@@ -193,6 +225,7 @@ export function RecordTable<T>({
   const displayed = table.getRowModel().rows;
   const windowed = displayed.length >= WINDOWED_FROM;
   const scrollRef = useRef<HTMLDivElement>(null);
+  const keepFocus = useCallback(() => scrollRef.current?.focus({ preventScroll: true }), []);
   const virtualizer = useVirtualizer<HTMLDivElement, HTMLTableRowElement>({
     count: displayed.length,
     getScrollElement: () => scrollRef.current,
@@ -205,9 +238,14 @@ export function RecordTable<T>({
     initialOffset: () => scrollRef.current?.scrollTop ?? 0,
   });
 
+  // A row measured taller or shorter than estimated above the view would move the scroll
+  // position to keep the view still; in WebKit that cancels a running keyboard scroll (End
+  // stopped short of the end). The rows of a table are of one height, so the view stays put.
+  virtualizer.shouldAdjustScrollPositionOnItemSizeChange = () => false;
+
   const markerIndex = sentinel === "third-last-row" && displayed.length >= 3 ? displayed.length - 3 : -1;
   const columnCount = table.getVisibleLeafColumns().length || columns.length;
-  const showEnd = !!endOfListText && !hasNextPage && !isFetchingNextPage && displayed.length > 0;
+  const showEnd = !!endOfListText && !hasNextPage && !isFetchingNextPage && !nextPageError && displayed.length > 0;
   const EmptyIcon = empty.icon;
 
   let shown: { row: Row<T>; index: number }[];
@@ -247,13 +285,25 @@ export function RecordTable<T>({
     body = <div className="p-8" />;
   } else {
     body = (
-      <div ref={scrollRef} data-slot="record-table-scroll" className="h-full overflow-auto px-6">
-        <table data-slot="table" className="w-full caption-bottom text-sm">
+      // Focusable, so that a click on any row gives it the focus and the keys (arrows, Page Up/Down,
+      // Home, End, Space) scroll it in every engine, also once that row is no longer drawn.
+      <div
+        ref={scrollRef}
+        tabIndex={0}
+        data-slot="record-table-scroll"
+        className="focus-visible:ring-ring/50 h-full overflow-auto px-6 outline-none focus-visible:ring-[3px] focus-visible:ring-inset"
+      >
+        <table data-slot="table" className="w-full table-fixed caption-bottom text-sm">
           <TableHeader className="bg-background sticky top-0 z-10">
             {table.getHeaderGroups().map((group) => (
               <TableRow key={group.id} className="hover:bg-transparent">
                 {group.headers.map((header) => (
-                  <TableHead key={header.id} className={header.column.columnDef.meta?.className}>
+                  // A header wider than its column's share (a narrow window) is cut, never laid
+                  // over the next one.
+                  <TableHead
+                    key={header.id}
+                    className={cn("overflow-hidden text-ellipsis", header.column.columnDef.meta?.className)}
+                  >
                     {header.isPlaceholder ? null : flexRender(header.column.columnDef.header, header.getContext())}
                   </TableHead>
                 ))}
@@ -270,6 +320,7 @@ export function RecordTable<T>({
                 index={index}
                 marker={index === markerIndex ? setMarker : undefined}
                 measure={windowed ? virtualizer.measureElement : undefined}
+                keepFocus={keepFocus}
               />
             ))}
             {spacer(spaceBelow, "space-below")}
@@ -283,6 +334,26 @@ export function RecordTable<T>({
                 </TableCell>
               </TableRow>
             )}
+            {failedNextPage && (
+              <TableRow className="hover:bg-transparent" data-slot="next-page-error">
+                <TableCell colSpan={columnCount} className="py-3 whitespace-normal">
+                  <div className="flex items-center justify-center gap-3 text-sm">
+                    <AlertCircleIcon className="text-destructive size-4 shrink-0" />
+                    {/* A long message from the service is cut at two lines; the whole on hover. */}
+                    <p className="line-clamp-2 min-w-0 break-words" title={failureMessage}>
+                      <span className="font-medium">More could not be loaded: </span>
+                      <span className="text-muted-foreground">{failureMessage}</span>
+                    </p>
+                    {onRetry && (
+                      <Button type="button" variant="outline" size="sm" className="shrink-0" onClick={onRetry}>
+                        <RotateCcwIcon />
+                        Retry
+                      </Button>
+                    )}
+                  </div>
+                </TableCell>
+              </TableRow>
+            )}
             {showEnd && (
               <TableRow className="hover:bg-transparent">
                 <TableCell colSpan={columnCount} className="text-muted-foreground py-4 text-center text-sm">
@@ -292,7 +363,7 @@ export function RecordTable<T>({
             )}
           </TableBody>
         </table>
-        {sentinel === "after-table" && onLoadMore && hasNextPage && (
+        {sentinel === "after-table" && onLoadMore && hasNextPage && !nextPageError && (
           <div ref={setMarker} data-slot="end-marker" className="h-4" />
         )}
       </div>

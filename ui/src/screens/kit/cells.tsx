@@ -57,11 +57,12 @@ export function ExternalLink({ href, className }: { href: string; className?: st
 /**
  * A text cut to its cell with an ellipsis, the whole text on hover: a long name never pushes
  * the columns after it, nor the row menu, out of the table's reach. `max-w-*` in `className`
- * sets the room it may take (12rem unless given).
+ * sets the room it may take (12rem unless given, never more than its cell). `title` is the
+ * whole text where `text` is already a shortened form of it.
  */
-export function CellText({ text, className }: { text: string; className?: string }) {
+export function CellText({ text, className, title }: { text: string; className?: string; title?: string }) {
   return (
-    <span className={cn("block max-w-48 truncate", className)} title={text}>
+    <span className={cn("block max-w-48 truncate", className)} title={title ?? text}>
       {text}
     </span>
   );

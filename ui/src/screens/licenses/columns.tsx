@@ -174,7 +174,7 @@ export function licenseColumns(menu: RowMenuEntry<LicenseResponse>[]): ColumnDef
       cell: ({ row }) => (
         <div className="flex flex-col">
           <CellText text={licenseDisplayName(row.original)} className="font-medium" />
-          <span className="text-muted-foreground font-mono text-xs">{maskLicenseKey(row.original)}</span>
+          <CellText text={maskLicenseKey(row.original)} className="text-muted-foreground font-mono text-xs" />
         </div>
       ),
     },
@@ -182,36 +182,42 @@ export function licenseColumns(menu: RowMenuEntry<LicenseResponse>[]): ColumnDef
       id: "status",
       header: "Status",
       enableSorting: false,
+      meta: { className: "w-[12%]" },
       cell: ({ row }) => <LicenseStatusBadges license={row.original} />,
     },
     {
       id: "product",
       header: "Product",
       enableSorting: false,
+      meta: { className: "w-[11%]" },
       cell: ({ row }) => <ProductCell productId={row.original.product_id} />,
     },
     {
       id: "policy",
       header: "Policy",
       enableSorting: false,
+      meta: { className: "w-[11%]" },
       cell: ({ row }) => <PolicyCell policyId={row.original.policy} />,
     },
     {
       id: "user",
       header: "User",
       enableSorting: false,
+      meta: { className: "w-[13%]" },
       cell: ({ row }) => <LicenseUserCell userId={row.original.owner_id} />,
     },
     {
       id: "max_machines",
       accessorFn: (license) => license.max_machines,
       header: sortable("Machines"),
+      meta: { className: "w-[13%]" },
       cell: ({ row }) => <span className="text-muted-foreground text-sm">{machinesText(row.original.max_machines)}</span>,
     },
     {
       id: "expiry",
       accessorFn: (license) => license.expiry,
       header: sortable("Expiry"),
+      meta: { className: "w-[13%]" },
       cell: ({ row }) => licenseExpiryText(row.original),
     },
     menuColumn(menu),

@@ -30,8 +30,8 @@ export function PlatformText({ platform }: { platform: string | null }) {
   const Icon = platformIcon(platform);
   return (
     <div className="flex items-center gap-2">
-      <Icon className="size-4" />
-      <span className="text-muted-foreground">{platform}</span>
+      <Icon className="size-4 shrink-0" />
+      <CellText text={platform} className="text-muted-foreground min-w-0" />
     </div>
   );
 }
@@ -64,7 +64,7 @@ export function machineColumns(handlers: MachineRowHandlers): ColumnDef<MachineR
       cell: ({ row }) => (
         <div>
           <CellText text={machineDisplayName(row.original)} className="font-medium" />
-          <div className="text-muted-foreground font-mono text-xs">{row.original.fingerprint}</div>
+          <CellText text={row.original.fingerprint} className="text-muted-foreground font-mono text-xs" />
         </div>
       ),
     },
@@ -72,6 +72,7 @@ export function machineColumns(handlers: MachineRowHandlers): ColumnDef<MachineR
       id: "status",
       header: "Status",
       enableSorting: false,
+      meta: { className: "w-[20%]" },
       cell: ({ row }) => (
         <HeartbeatBadges machine={row.original} status={tableHeartbeatStatus(row.original.heartbeat_status)} />
       ),
@@ -80,12 +81,14 @@ export function machineColumns(handlers: MachineRowHandlers): ColumnDef<MachineR
       id: "platform",
       header: "Platform",
       enableSorting: false,
+      meta: { className: "w-[12%]" },
       cell: ({ row }) => <PlatformText platform={row.original.platform} />,
     },
     {
       id: "cores",
       header: "Cores",
       enableSorting: false,
+      meta: { className: "w-[8%]" },
       cell: ({ row }) =>
         row.original.cores ? (
           <div className="flex items-center gap-1">
@@ -100,6 +103,7 @@ export function machineColumns(handlers: MachineRowHandlers): ColumnDef<MachineR
       id: "created",
       header: "Created",
       enableSorting: false,
+      meta: { className: "w-[15%]" },
       cell: ({ row }) => formatLocalDate(row.original.created),
     },
     { ...menuColumn(machineMenu(handlers)), meta: { className: "w-[50px] pr-0" } },

@@ -49,33 +49,39 @@ export function policyColumns(handlers: PolicyRowHandlers): ColumnDef<PolicyResp
       id: "attributes",
       header: "Attributes",
       enableSorting: false,
+      meta: { className: "w-[18%]" },
       cell: ({ row }) => <AttributeBadges policy={row.original} />,
     },
     {
       accessorKey: "duration",
       header: sortable("Duration"),
-      cell: ({ row }) => formatPolicyDuration(row.original.duration),
+      meta: { className: "w-[10%]" },
+      cell: ({ row }) => <CellText text={formatPolicyDuration(row.original.duration)} />,
     },
     {
       accessorKey: "authentication_strategy",
       header: sortable("Authentication"),
+      meta: { className: "w-[13%]" },
       cell: ({ row }) => (
-        <span className="font-medium">{authenticationStrategyLabel(row.original.authentication_strategy)}</span>
+        <CellText text={authenticationStrategyLabel(row.original.authentication_strategy)} className="font-medium" />
       ),
     },
     {
       accessorKey: "expiration_strategy",
       header: sortable("Expiration"),
-      cell: ({ row }) => expirationStrategyLabel(row.original.expiration_strategy),
+      meta: { className: "w-[12%]" },
+      cell: ({ row }) => <CellText text={expirationStrategyLabel(row.original.expiration_strategy)} />,
     },
     {
       accessorKey: "max_machines",
       header: sortable("Machine Limit"),
+      meta: { className: "w-[12%]" },
       cell: ({ row }) => formatMachineLimit(row.original.max_machines),
     },
     {
       accessorKey: "updated",
       header: sortable("Activity"),
+      meta: { className: "w-[10%]" },
       cell: ({ row }) => <ActivityCell created={row.original.created} updated={row.original.updated} />,
     },
     menuColumn(policyMenu(handlers)) as ColumnDef<PolicyResponse, unknown>,

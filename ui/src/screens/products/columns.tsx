@@ -34,9 +34,9 @@ function Platforms({ platforms }: { platforms: string[] | null }) {
       {visible.map((platform, index) => {
         const Icon = productPlatformIcon(platform);
         return (
-          <span key={index} className="text-muted-foreground inline-flex items-center gap-1 text-sm">
-            <Icon className="size-3" />
-            {platformText(platform)}
+          <span key={index} className="text-muted-foreground inline-flex max-w-full min-w-0 items-center gap-1 text-sm">
+            <Icon className="size-3 shrink-0" />
+            <CellText text={platformText(platform)} className="max-w-32" />
           </span>
         );
       })}
@@ -57,7 +57,7 @@ export function productColumns(
         <div className="flex flex-col">
           <CellText text={row.original.name} className="font-medium" />
           {row.original.url && (
-            <span className="text-muted-foreground max-w-[200px] truncate text-xs">{row.original.url}</span>
+            <CellText text={row.original.url} className="text-muted-foreground max-w-[200px] text-xs" />
           )}
         </div>
       ),
@@ -67,9 +67,12 @@ export function productColumns(
     columns.push({
       accessorKey: "code",
       header: sortable("Code"),
+      meta: { className: "w-[12%]" },
       cell: ({ row }) =>
         row.original.code ? (
-          <code className="bg-muted rounded px-1.5 py-0.5 font-mono text-xs">{row.original.code}</code>
+          <code className="bg-muted block max-w-fit truncate rounded px-1.5 py-0.5 font-mono text-xs" title={row.original.code}>
+            {row.original.code}
+          </code>
         ) : (
           <Dash />
         ),
@@ -79,21 +82,28 @@ export function productColumns(
     {
       accessorKey: "distribution_strategy",
       header: sortable("Distribution"),
+      meta: { className: "w-[13%]" },
       cell: ({ row }) => {
         const strategy = row.original.distribution_strategy;
         if (!strategy) return <Dash />;
-        return <Badge variant={distributionStrategyVariant(strategy)}>{capitalizeFirst(strategy)}</Badge>;
+        return (
+          <Badge variant={distributionStrategyVariant(strategy)} className="max-w-full" title={capitalizeFirst(strategy)}>
+            <span className="truncate">{capitalizeFirst(strategy)}</span>
+          </Badge>
+        );
       },
     },
     {
       id: "platforms",
       header: "Platforms",
       enableSorting: false,
+      meta: { className: "w-[24%]" },
       cell: ({ row }) => <Platforms platforms={row.original.platforms} />,
     },
     {
       accessorKey: "updated",
       header: sortable("Activity"),
+      meta: { className: "w-[12%]" },
       cell: ({ row }) => <ActivityCell created={row.original.created} updated={row.original.updated} />,
     },
     menuColumn(productMenu(handlers)) as ColumnDef<ProductResponse, unknown>,

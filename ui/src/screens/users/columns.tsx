@@ -71,24 +71,30 @@ export function userColumns(handlers: UserRowHandlers): ColumnDef<UserResponse>[
       id: "status",
       accessorKey: "status",
       header: sortable("Status"),
+      meta: { className: "w-[12%]" },
       cell: ({ row }) => <UserStatusBadge status={row.original.status} />,
     },
     {
       id: "role",
       accessorKey: "role",
       header: sortable("Role"),
+      meta: { className: "w-[14%]" },
       cell: ({ row }) => <UserRoleBadge role={row.original.role} />,
     },
     {
       id: "permissions",
       header: "Permissions",
       enableSorting: false,
-      cell: ({ row }) => <span className="text-muted-foreground text-sm">{permissionsText(row.original.permissions)}</span>,
+      meta: { className: "w-[22%]" },
+      cell: ({ row }) => (
+        <CellText text={permissionsText(row.original.permissions)} className="text-muted-foreground max-w-full text-sm" />
+      ),
     },
     {
       id: "created",
       accessorKey: "created",
       header: sortable("Created"),
+      meta: { className: "w-[12%]" },
       cell: ({ row }) => <span className="text-muted-foreground text-sm">{formatLocalDate(row.original.created)}</span>,
     },
     menuColumn(userMenu(handlers)),

@@ -3,7 +3,7 @@ import { CopyIcon, EyeIcon, SquarePenIcon, Trash2Icon } from "lucide-react";
 import { toast } from "sonner";
 import type { WebhookEndpointResponse } from "@/bindings";
 import { Badge } from "@/kit/badge";
-import { copyQuietly, menuColumn, type RowMenuEntry } from "@/screens/kit";
+import { CellText, copyQuietly, menuColumn, type RowMenuEntry } from "@/screens/kit";
 import {
   localDate,
   moreBadgeText,
@@ -28,14 +28,14 @@ function copyAndSay(text: string, toastText: string) {
 function SubscriptionsCell({ subscriptions }: { subscriptions: string[] }) {
   const { shown, more } = subscriptionBadges(subscriptions);
   return (
-    <div className="flex items-center gap-1">
+    <div className="flex min-w-0 items-center gap-1">
       {shown.map((label, index) => (
-        <Badge key={`${index}-${label}`} variant="secondary" className="text-xs">
-          {label}
+        <Badge key={`${index}-${label}`} variant="secondary" className="min-w-0 text-xs" title={label}>
+          <span className="truncate">{label}</span>
         </Badge>
       ))}
       {more > 0 && (
-        <Badge variant="outline" className="text-xs">
+        <Badge variant="outline" className="shrink-0 text-xs">
           {moreBadgeText(more)}
         </Badge>
       )}
@@ -59,19 +59,25 @@ export function webhookEndpointColumns(handlers: EndpointRowHandlers): ColumnDef
       meta: { className: "pl-0" },
       cell: ({ row }) => (
         <div>
-          <div className="font-medium">{truncate(row.original.url, URL_CELL_LENGTH)}</div>
-          <div className="text-muted-foreground font-mono text-xs">{row.original.id}</div>
+          <CellText
+            text={truncate(row.original.url, URL_CELL_LENGTH)}
+            title={row.original.url}
+            className="max-w-full font-medium"
+          />
+          <CellText text={row.original.id} className="text-muted-foreground max-w-full font-mono text-xs" />
         </div>
       ),
     },
     {
       id: "subscriptions",
       header: "Subscriptions",
+      meta: { className: "w-[30%]" },
       cell: ({ row }) => <SubscriptionsCell subscriptions={row.original.subscriptions} />,
     },
     {
       id: "signature_algorithm",
       header: "Algorithm",
+      meta: { className: "w-[14%]" },
       cell: ({ row }) => (
         <Badge variant="outline" className="text-xs">
           {signatureAlgorithmLabel(row.original.signature_algorithm)}
@@ -81,6 +87,7 @@ export function webhookEndpointColumns(handlers: EndpointRowHandlers): ColumnDef
     {
       id: "created",
       header: "Created",
+      meta: { className: "w-[13%]" },
       cell: ({ row }) => localDate(row.original.created),
     },
     { ...menuColumn(menu), meta: { className: "w-[50px] pr-0" } },

@@ -62,27 +62,38 @@ export function webhookEventColumns(handlers: EventRowHandlers): ColumnDef<Webho
       cell: ({ row }) => (
         <div>
           <CellText text={row.original.event} className="font-medium" />
-          <div className="text-muted-foreground font-mono text-xs">{row.original.id}</div>
+          <CellText text={row.original.id} className="text-muted-foreground max-w-full font-mono text-xs" />
         </div>
       ),
     },
-    { id: "status", header: "Status", cell: ({ row }) => <StatusBadge status={row.original.status} /> },
+    {
+      id: "status",
+      header: "Status",
+      meta: { className: "w-[14%]" },
+      cell: ({ row }) => <StatusBadge status={row.original.status} />,
+    },
     {
       id: "endpoint",
       header: "Endpoint",
+      meta: { className: "w-[26%]" },
       cell: ({ row }) =>
         row.original.endpoint === "" ? (
           <Dash />
         ) : (
-          <span className="text-muted-foreground font-mono text-xs">{endpointCellText(row.original.endpoint)}</span>
+          <CellText
+            text={endpointCellText(row.original.endpoint)}
+            title={row.original.endpoint}
+            className="text-muted-foreground max-w-full font-mono text-xs"
+          />
         ),
     },
     {
       id: "response",
       header: "Response",
+      meta: { className: "w-[11%]" },
       cell: ({ row }) => <ResponseCodeBadge code={row.original.last_response_code} className="text-xs" />,
     },
-    { id: "created", header: "Created", cell: ({ row }) => localDate(row.original.created) },
+    { id: "created", header: "Created", meta: { className: "w-[13%]" }, cell: ({ row }) => localDate(row.original.created) },
     { ...menuColumn(menu), meta: { className: "w-[50px] pr-0" } },
   ];
 }
