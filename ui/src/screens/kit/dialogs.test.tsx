@@ -363,6 +363,28 @@ describe("an outcome that lands after the screen removed its dialog", () => {
   }
 });
 
+describe("typed confirmations of the screens", () => {
+  it.each([
+    ["a webhook endpoint with an empty URL is confirmed by its id", "w-empty"],
+  ])("%s", async (_name, token) => {
+    renderScreen(
+      <DeleteWebhookEndpointDialog isOpen onOpenChange={() => {}} endpoint={endpoint("w-empty", "")} />,
+      {},
+    );
+    const dialog = await screen.findByRole("dialog");
+    expect(within(dialog).getByText(token, { selector: "code" })).toBeInTheDocument();
+    await fill(dialog, "confirmation", token);
+    expect(within(dialog).getByRole("button", { name: "Yes, Delete Webhook Endpoint" })).toBeEnabled();
+  });
+
+  it("a licence named in one Unicode form is confirmed by typing the other", async () => {
+    renderScreen(<DeleteLicenseDialog isOpen onOpenChange={() => {}} license={licence("lic-1", "Caf\u00e9  Pro")} />, lateLists);
+    const dialog = await screen.findByRole("dialog");
+    await fill(dialog, "confirmation", "Cafe\u0301  Pro");
+    expect(within(dialog).getByRole("button", { name: "Yes, Delete License" })).toBeEnabled();
+  });
+});
+
 describe("where a failure shows", () => {
   it("the alert of a refused form sits above its scrolling body, in view however far it is scrolled", async () => {
     renderScreen(<EditProductDialog isOpen onOpenChange={() => {}} product={product()} supportsProductCode />, {
