@@ -202,7 +202,17 @@ TEST(MachineDocuments, CreateCarriesFingerprintLicenceAndOnlyGivenAttributes)
 TEST(MachineDocuments, UpdateHoldsOnlyGivenAttributesAndNoId)
 {
     EXPECT_EQ(machine_update_document({}), json::parse(R"({"data":{"type":"machines","attributes":{}}})"));
-    MachineAttributes cores;
-    cores.cores = 8;
+    MachineChanges cores;
+    cores.cores = records::Tri<std::int32_t>::of(8);
     EXPECT_EQ(machine_update_document(cores), json::parse(R"({"data":{"type":"machines","attributes":{"cores":8}}})"));
+}
+
+TEST(MachineDocuments, UpdateClearsWhatIsNull)
+{
+    MachineChanges cleared;
+    cleared.name = records::Tri<std::string>::null();
+    cleared.ip = records::Tri<std::string>::null();
+    cleared.metadata = records::Tri<records::JsonObject>::null();
+    EXPECT_EQ(machine_update_document(cleared),
+        json::parse(R"({"data":{"type":"machines","attributes":{"name":null,"ip":null,"metadata":{}}}})"));
 }

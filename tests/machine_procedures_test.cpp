@@ -166,8 +166,10 @@ TEST_F(MachineProcedures, UpdateReadsFirstThenPatchesTheReturnedId)
         char const* attributes;
     } cases[] = {
         { json::object(), "{}" },
-        { { { "name", nullptr } }, "{}" },
-        { json(std::vector<json>(6, nullptr)), "{}" },
+        // Null clears: a text or a number as null, the metadata as an empty object.
+        { { { "name", nullptr } }, R"({"name":null})" },
+        { { { "metadata", nullptr }, { "cores", nullptr } }, R"({"cores":null,"metadata":{}})" },
+        { json(std::vector<json>(6, nullptr)), R"({"name":null,"platform":null,"hostname":null,"ip":null,"cores":null,"metadata":{}})" },
         { { { "cores", 8 } }, R"({"cores":8})" },
         { { { "name", "A" }, { "license_id", "L2" }, { "fingerprint", "x" } }, R"({"name":"A"})" },
         { json { "n", "p", "h", "i", 2, { { "a", nullptr } } }, R"({"name":"n","platform":"p","hostname":"h","ip":"i","cores":2,"metadata":{"a":null}})" },

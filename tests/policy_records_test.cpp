@@ -112,10 +112,11 @@ TEST(PolicyRecords, UpdateInputIsAnIdAndARecordOf31Members)
     ASSERT_TRUE(in);
     auto const& [id, dto] = *in;
     EXPECT_EQ(id, "p");
-    EXPECT_EQ(dto.name, "N");
+    EXPECT_EQ(dto.name, records::Tri<std::string>::of("N"));
     EXPECT_EQ(dto.max_machines, records::Tri<std::int32_t>::of(5));
-    EXPECT_EQ(dto.overage_strategy, "ALLOW_2X_OVERAGE");
-    EXPECT_EQ(dto.expiration_strategy, "RestrictAccess");
+    EXPECT_EQ(dto.overage_strategy, records::Tri<std::string>::of("ALLOW_2X_OVERAGE"));
+    EXPECT_EQ(dto.expiration_strategy, records::Tri<std::string>::of("RestrictAccess"));
+    EXPECT_TRUE(dto.strict.is_absent());
     EXPECT_TRUE(dto.duration.is_absent());
 
     // A null number is kept apart from an absent one: it clears the limit.
@@ -123,7 +124,7 @@ TEST(PolicyRecords, UpdateInputIsAnIdAndARecordOf31Members)
     ASSERT_TRUE(cleared);
     EXPECT_TRUE(std::get<1>(*cleared).max_uses.is_null());
     EXPECT_TRUE(std::get<1>(*cleared).max_cores.is_absent());
-    EXPECT_FALSE(std::get<1>(*cleared).name);
+    EXPECT_TRUE(std::get<1>(*cleared).name.is_null());
 }
 
 TEST(PolicyRecords, ListInputIsNullOrPagingAndAProduct)

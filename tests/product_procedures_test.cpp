@@ -195,10 +195,13 @@ TEST_F(ProductProcedures, UpdateReadsFirstThenPatchesTheReturnedId)
         { R"(["asked",{}])", "{}" },
         { R"(["asked",{"code":""}])", R"({"code":""})" },
         { R"(["asked",{"name":"N","platforms":["beos"],"permissions":["x"],"distribution_strategy":"Open"}])",
-            R"({"name":"N","platforms":[],"distributionStrategy":"OPEN"})" },
-        { R"(["asked",{"url":"u","metadata":{},"platforms":null}])", R"({"url":"u","metadata":{}})" },
-        // The code and the address can be cleared; null elsewhere still leaves the attribute.
-        { R"(["asked",{"url":null,"code":null,"name":null,"metadata":null}])", R"({"url":null,"code":null})" },
+            R"({"name":"N","platforms":[],"distributionStrategy":"OPEN","permissions":["x"]})" },
+        { R"(["asked",{"url":"u","metadata":{}}])", R"({"url":"u","metadata":{}})" },
+        // Null clears the code, the address, the lists and the metadata; the name and the
+        // distribution strategy cannot be cleared, and null leaves them.
+        { R"(["asked",{"url":null,"code":null,"name":null,"distribution_strategy":null,"metadata":null}])",
+            R"({"url":null,"code":null,"metadata":{}})" },
+        { R"(["asked",{"platforms":null,"permissions":null}])", R"({"platforms":[],"permissions":[]})" },
         { R"(["asked",{"code":"APP"}])", R"({"code":"APP"})" },
     };
     for (auto const& c : cases) {

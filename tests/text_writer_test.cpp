@@ -332,7 +332,8 @@ TEST(TextWriter, OtherValueKindsAreWrittenAsTheTreeWritesThem)
 {
     Coverage c;
     policy::UpdatePolicyRequestDto update;
-    update.name = awkward;
+    update.name = records::Tri<std::string>::of(awkward);
+    update.strict = records::Tri<bool>::null();
     update.duration = records::Tri<std::int32_t>::null();
     update.max_machines = records::Tri<std::int32_t>::of(-5);
     update.max_users = records::Tri<std::int32_t>::of(0);

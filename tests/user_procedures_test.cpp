@@ -190,7 +190,11 @@ TEST_F(UserProcedures, UpdateCarriesThePathIdAndNeverPermissions)
         { R"(["u-1",{"role":"admin","permissions":["x"]}])", R"({"role":"admin"})" },
         { R"(["u-1",{"role":"Admin","email":"e","first_name":"F","last_name":"L","metadata":{}}])",
             R"({"email":"e","firstName":"F","lastName":"L","metadata":{}})" },
-        { R"(["u-1",[null,null,null,"admin",null]])", R"({"role":"admin"})" },
+        { R"(["u-1",[null,null,null,"admin",null]])", R"({"firstName":null,"lastName":null,"role":"admin","metadata":{}})" },
+        // The names and the metadata are cleared by null; the e-mail address and the role cannot be.
+        { R"(["u-1",{"first_name":null,"last_name":null,"metadata":null,"email":null,"role":null}])",
+            R"({"firstName":null,"lastName":null,"metadata":{}})" },
+        { R"(["u-1",{"last_name":"L"}])", R"({"lastName":"L"})" },
     };
     service.set_default(one_user("u-1"));
     for (auto const& c : cases) {

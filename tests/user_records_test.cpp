@@ -118,13 +118,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateUserInput,
         InputCase { "null", "null", false }),
     label);
 
-TEST(UpdateUserInput, ArrayFormGivesOnlyTheNamedMember)
+TEST(UpdateUserInput, ArrayFormTellsNullFromAbsent)
 {
     auto r = records::read<UpdateInput>(Json::parse(R"(["u",[null,null,null,"admin",null]])"));
     ASSERT_TRUE(r);
     auto const& rec = std::get<1>(*r);
-    EXPECT_EQ(rec.role, "admin");
-    EXPECT_FALSE(rec.email || rec.first_name || rec.last_name || rec.metadata);
+    EXPECT_EQ(rec.role, records::Tri<std::string>::of("admin"));
+    EXPECT_TRUE(rec.email.is_null() && rec.first_name.is_null() && rec.last_name.is_null() && rec.metadata.is_null());
+
+    auto object = records::read<UpdateInput>(Json::parse(R"(["u",{"last_name":null}])"));
+    ASSERT_TRUE(object);
+    EXPECT_TRUE(std::get<1>(*object).last_name.is_null());
+    EXPECT_TRUE(std::get<1>(*object).first_name.is_absent());
 }
 
 class ListUsersInput : public ::testing::TestWithParam<InputCase> { };
@@ -253,8 +258,8 @@ TEST(UserRecordTypes, DescribeMembersInOrderWithNullables)
         "metadata: { [key in string]: JsonValue } | null; created: string; updated: string }\n\n"
         "export type CreateUserRequestDto = { email: string; first_name: string | null; last_name: string | null; "
         "role: string | null; permissions: string[] | null; metadata: { [key in string]: JsonValue } | null }\n\n"
-        "export type UpdateUserRequestDto = { email: string | null; first_name: string | null; last_name: string | null; "
-        "role: string | null; metadata: { [key in string]: JsonValue } | null }\n\n"
+        "export type UpdateUserRequestDto = { email?: string | null; first_name?: string | null; last_name?: string | null; "
+        "role?: string | null; metadata?: { [key in string]: JsonValue } | null }\n\n"
         "export type ListUsersFiltersDto = { limit: number | null; page_size: number | null; page_number: number | null; "
         "status: string | null; assigned: boolean | null; product: string | null; group: string | null; "
         "roles: string[] | null; metadata: { [key in string]: JsonValue } | null }\n\n");

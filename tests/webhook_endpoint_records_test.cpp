@@ -201,8 +201,8 @@ TEST(WebhookEndpointRecordTypes, DescribeMembersInOrderWithNullables)
         "environment_id: string | null }\n\n"
         "export type CreateWebhookEndpointRequestDto = { url: string; subscriptions: string[] | null; "
         "signature_algorithm: string | null; environment_id: string | null }\n\n"
-        "export type UpdateWebhookEndpointRequestDto = { url: string | null; subscriptions: string[] | null; "
-        "signature_algorithm: string | null }\n\n"
+        "export type UpdateWebhookEndpointRequestDto = { url?: string | null; subscriptions?: string[] | null; "
+        "signature_algorithm?: string | null }\n\n"
         "export type ListWebhookEndpointsRequestDto = { limit: number | null; page_size: number | null; "
         "page_number: number | null }\n\n");
 }

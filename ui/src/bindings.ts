@@ -67,7 +67,7 @@ export type ProductResponse = { id: string; name: string; code: string | null; d
 
 export type CreateProductRequestDto = { name: string; code: string; distribution_strategy: string | null; url: string | null; platforms: string[] | null; permissions: string[] | null; metadata: { [key in string]: JsonValue } | null }
 
-export type UpdateProductRequestDto = { name: string | null; code?: string | null; distribution_strategy: string | null; url?: string | null; platforms: string[] | null; permissions: string[] | null; metadata: { [key in string]: JsonValue } | null }
+export type UpdateProductRequestDto = { name?: string | null; code?: string | null; distribution_strategy?: string | null; url?: string | null; platforms?: string[] | null; permissions?: string[] | null; metadata?: { [key in string]: JsonValue } | null }
 
 export type ListPoliciesRequestDto = { limit: number | null; page_size: number | null; page_number: number | null; page_cursor: string | null; product_id: string | null }
 
@@ -75,7 +75,7 @@ export type PolicyResponse = { id: string; name: string; duration: number | null
 
 export type CreatePolicyRequestDto = { name: string; duration: number | null; strict: boolean | null; floating: boolean | null; require_heartbeat: boolean | null; heartbeat_duration: number | null; heartbeat_cull_strategy: string | null; heartbeat_resurrection_strategy: string | null; heartbeat_basis: string | null; machine_uniqueness_strategy: string | null; component_uniqueness_strategy: string | null; machine_matching_strategy: string | null; component_matching_strategy: string | null; expiration_strategy: string | null; expiration_basis: string | null; renewal_basis: string | null; authentication_strategy: string | null; machine_leasing_strategy: string | null; process_leasing_strategy: string | null; overage_strategy: string | null; transfer_strategy: string | null; max_machines: number | null; max_processes: number | null; max_cores: number | null; max_uses: number | null; encrypted: boolean | null; protected: boolean | null; require_check_in: boolean | null; check_in_interval: string | null; check_in_interval_count: number | null; use_pool: boolean | null; max_licenses: number | null; max_users: number | null; metadata: { [key in string]: JsonValue } | null; product_id: string }
 
-export type UpdatePolicyRequestDto = { name: string | null; duration?: number | null; strict: boolean | null; floating: boolean | null; require_heartbeat: boolean | null; heartbeat_duration?: number | null; heartbeat_cull_strategy: string | null; heartbeat_resurrection_strategy: string | null; heartbeat_basis: string | null; machine_uniqueness_strategy: string | null; component_uniqueness_strategy: string | null; machine_matching_strategy: string | null; component_matching_strategy: string | null; expiration_strategy: string | null; expiration_basis: string | null; renewal_basis: string | null; authentication_strategy: string | null; machine_leasing_strategy: string | null; process_leasing_strategy: string | null; overage_strategy: string | null; transfer_strategy: string | null; max_machines?: number | null; max_processes?: number | null; max_cores?: number | null; max_uses?: number | null; protected: boolean | null; require_check_in: boolean | null; check_in_interval: string | null; check_in_interval_count?: number | null; max_users?: number | null; metadata?: { [key in string]: JsonValue } | null }
+export type UpdatePolicyRequestDto = { name?: string | null; duration?: number | null; strict?: boolean | null; floating?: boolean | null; require_heartbeat?: boolean | null; heartbeat_duration?: number | null; heartbeat_cull_strategy?: string | null; heartbeat_resurrection_strategy?: string | null; heartbeat_basis?: string | null; machine_uniqueness_strategy?: string | null; component_uniqueness_strategy?: string | null; machine_matching_strategy?: string | null; component_matching_strategy?: string | null; expiration_strategy?: string | null; expiration_basis?: string | null; renewal_basis?: string | null; authentication_strategy?: string | null; machine_leasing_strategy?: string | null; process_leasing_strategy?: string | null; overage_strategy?: string | null; transfer_strategy?: string | null; max_machines?: number | null; max_processes?: number | null; max_cores?: number | null; max_uses?: number | null; protected?: boolean | null; require_check_in?: boolean | null; check_in_interval?: string | null; check_in_interval_count?: number | null; max_users?: number | null; metadata?: { [key in string]: JsonValue } | null }
 
 export type LicenseListOptions = { limit: number | null; page_number: number | null; page_size: number | null; page_cursor: string | null; status: string | null; product: string | null; policy: string | null; owner: string | null; user: string | null }
 
@@ -93,7 +93,7 @@ export type MachineListFiltersDto = { limit: number | null; page_size: number | 
 
 export type CreateMachineRequestDto = { fingerprint: string; name: string | null; platform: string | null; hostname: string | null; ip: string | null; cores: number | null; metadata: { [key in string]: JsonValue } | null; license_id: string }
 
-export type UpdateMachineRequestDto = { name: string | null; platform: string | null; hostname: string | null; ip: string | null; cores: number | null; metadata: { [key in string]: JsonValue } | null }
+export type UpdateMachineRequestDto = { name?: string | null; platform?: string | null; hostname?: string | null; ip?: string | null; cores?: number | null; metadata?: { [key in string]: JsonValue } | null }
 
 export type ListUsersFiltersDto = { limit: number | null; page_size: number | null; page_number: number | null; page_cursor: string | null; status: string | null; assigned: boolean | null; product: string | null; group: string | null; roles: string[] | null; metadata: { [key in string]: JsonValue } | null }
 
@@ -101,7 +101,7 @@ export type UserResponse = { id: string; email: string; first_name: string | nul
 
 export type CreateUserRequestDto = { email: string; first_name: string | null; last_name: string | null; role: string | null; permissions: string[] | null; metadata: { [key in string]: JsonValue } | null }
 
-export type UpdateUserRequestDto = { email: string | null; first_name: string | null; last_name: string | null; role: string | null; metadata: { [key in string]: JsonValue } | null }
+export type UpdateUserRequestDto = { email?: string | null; first_name?: string | null; last_name?: string | null; role?: string | null; metadata?: { [key in string]: JsonValue } | null }
 
 export type ServiceInfoDto = { timestamp: string | null; api_version: string | null; message: string | null; headers: { [key in string]: string } }
 
@@ -119,7 +119,7 @@ export type WebhookEndpointResponse = { id: string; url: string; subscriptions: 
 
 export type CreateWebhookEndpointRequestDto = { url: string; subscriptions: string[] | null; signature_algorithm: string | null; environment_id: string | null }
 
-export type UpdateWebhookEndpointRequestDto = { url: string | null; subscriptions: string[] | null; signature_algorithm: string | null }
+export type UpdateWebhookEndpointRequestDto = { url?: string | null; subscriptions?: string[] | null; signature_algorithm?: string | null }
 
 export type ListWebhookEventsRequestDto = { limit: number | null; page_size: number | null; page_number: number | null; page_cursor: string | null }
 

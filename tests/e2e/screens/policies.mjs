@@ -109,8 +109,8 @@ step("an emptied limit in the edit removes it at the service", async () => {
   const sent = service.sent("PATCH", /\/policies\/[^/]+$/).at(-1).body.data.attributes;
   assert.ok("maxMachines" in sent, "the emptied limit did not reach the service");
   assert.equal(sent.maxMachines, null);
-  // The untouched strategies go back as the constants the service knows.
-  assert.equal(sent.expirationStrategy, "RESTRICT_ACCESS");
+  // Only the emptied limit goes: untouched members are left as the service stores them.
+  assert.deepEqual(Object.keys(sent), ["maxMachines"]);
   // The duration column says "Unlimited" too: wait on the machine limit's own cell, which says
   // so only once the list has been fetched again after the change.
   const limitCell = row("Floating Seats").getByRole("cell").nth(5);

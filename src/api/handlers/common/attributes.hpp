@@ -53,6 +53,13 @@ void put(nlohmann::json& attributes, char const* name, records::Tri<T> const& va
         attributes[name] = std::move(*cleared);
 }
 
+// The value a member gives, for an attribute the service cannot clear: a tri-state member's
+// null gives nothing, as its absence does, so the attribute is left as it is.
+template<class T>
+std::optional<T> const& given(std::optional<T> const& value) { return value; }
+template<class T>
+std::optional<T> given(records::Tri<T> const& value) { return value.has_value() ? std::optional<T>(value.value) : std::nullopt; }
+
 // Where "page[number]" stands among the paging pairs; each kind's list query keeps the order
 // its requests have always had.
 enum class PageOrder { size_first, number_first };

@@ -133,7 +133,8 @@ QueryPairs machine_list_query(MachineFilter const& f)
 
 namespace {
 
-json attributes_json(MachineAttributes const& a)
+template<class Attributes>
+json attributes_json(Attributes const& a)
 {
     json out = json::object();
     put(out, "name", a.name);
@@ -160,7 +161,7 @@ json machine_create_document(std::string const& fingerprint, std::string const& 
     };
 }
 
-json machine_update_document(MachineAttributes const& a)
+json machine_update_document(MachineChanges const& a)
 {
     return { { "data", { { "type", "machines" }, { "attributes", attributes_json(a) } } } };
 }

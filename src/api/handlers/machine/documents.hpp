@@ -77,7 +77,7 @@ QueryPairs machine_list_query(MachineFilter const&);
 // The value of a metadata[key] pair: text as itself, anything else as compact JSON.
 std::string metadata_filter_value(nlohmann::json const& value);
 
-// The attributes a machine is created or updated with.
+// The attributes a machine is created with.
 struct MachineAttributes {
     std::optional<std::string> name;
     std::optional<std::string> platform;
@@ -87,7 +87,18 @@ struct MachineAttributes {
     std::optional<records::JsonObject> metadata;
 };
 
+// The attributes an update changes: absent leaves one as it is, null clears it (an empty
+// object for the metadata, which the service replaces whole), a value sets it.
+struct MachineChanges {
+    records::Tri<std::string> name;
+    records::Tri<std::string> platform;
+    records::Tri<std::string> hostname;
+    records::Tri<std::string> ip;
+    records::Tri<std::int32_t> cores;
+    records::Tri<records::JsonObject> metadata;
+};
+
 nlohmann::json machine_create_document(std::string const& fingerprint, std::string const& license_id, MachineAttributes const&);
-nlohmann::json machine_update_document(MachineAttributes const&);
+nlohmann::json machine_update_document(MachineChanges const&);
 
 } // namespace quorvel_lib::api::handlers::machine

@@ -10,7 +10,7 @@ namespace {
 
 using Calls = RecordCalls<MachineKind>;
 
-MachineAttributes attributes_of(UpdateMachineRequestDto&& dto)
+MachineChanges changes_of(UpdateMachineRequestDto&& dto)
 {
     return { std::move(dto.name), std::move(dto.platform), std::move(dto.hostname), std::move(dto.ip), dto.cores, std::move(dto.metadata) };
 }
@@ -54,7 +54,7 @@ Result<MachineResponse, RpcError> create_machine(Context&, CreateMachineRequestD
 Result<MachineResponse, RpcError> update_machine(Context&, std::tuple<std::string, UpdateMachineRequestDto> input)
 {
     auto& [id, dto] = input;
-    return Calls::update(std::move(id), machine_update_document(attributes_of(std::move(dto))));
+    return Calls::update(std::move(id), machine_update_document(changes_of(std::move(dto))));
 }
 
 Result<Null, RpcError> deactivate_machine(Context&, std::string id) { return Calls::remove(std::move(id), "Failed to deactivate machine"); }

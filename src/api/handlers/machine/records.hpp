@@ -61,14 +61,15 @@ struct CreateMachineRequestDto {
     std::string license_id;
 };
 
-// Members not given leave the machine's attribute as it is.
+// Every member is tri-state: absent leaves the machine's attribute as it is, null clears it
+// (the metadata to an empty object), a value sets it.
 struct UpdateMachineRequestDto {
-    std::optional<std::string> name;
-    std::optional<std::string> platform;
-    std::optional<std::string> hostname;
-    std::optional<std::string> ip;
-    std::optional<std::int32_t> cores;
-    std::optional<records::JsonObject> metadata;
+    records::Tri<std::string> name;
+    records::Tri<std::string> platform;
+    records::Tri<std::string> hostname;
+    records::Tri<std::string> ip;
+    records::Tri<std::int32_t> cores;
+    records::Tri<records::JsonObject> metadata;
 };
 
 } // namespace quorvel_lib::api::handlers::machine

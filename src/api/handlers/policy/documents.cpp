@@ -107,32 +107,32 @@ template<class R>
 void put_shared(Json& a, R const& r)
 {
     put(a, "duration", r.duration);
-    put(a, "strict", r.strict);
-    put(a, "floating", r.floating);
-    put(a, "requireHeartbeat", r.require_heartbeat);
+    put(a, "strict", given(r.strict));
+    put(a, "floating", given(r.floating));
+    put(a, "requireHeartbeat", given(r.require_heartbeat));
     put(a, "heartbeatDuration", r.heartbeat_duration);
-    put(a, "heartbeatCullStrategy", r.heartbeat_cull_strategy);
-    put(a, "heartbeatResurrectionStrategy", r.heartbeat_resurrection_strategy);
-    put(a, "heartbeatBasis", r.heartbeat_basis);
-    put_strategy(a, "machineUniquenessStrategy", r.machine_uniqueness_strategy, parse_uniqueness_strategy);
-    put_strategy(a, "componentUniquenessStrategy", r.component_uniqueness_strategy, parse_uniqueness_strategy);
-    put_strategy(a, "machineMatchingStrategy", r.machine_matching_strategy, parse_matching_strategy);
-    put_strategy(a, "componentMatchingStrategy", r.component_matching_strategy, parse_matching_strategy);
-    put_strategy(a, "expirationStrategy", r.expiration_strategy, parse_expiration_strategy);
-    put(a, "expirationBasis", r.expiration_basis);
-    put(a, "renewalBasis", r.renewal_basis);
-    put_strategy(a, "authenticationStrategy", r.authentication_strategy, parse_authentication_strategy);
-    put_strategy(a, "machineLeasingStrategy", r.machine_leasing_strategy, parse_leasing_strategy);
-    put_strategy(a, "processLeasingStrategy", r.process_leasing_strategy, parse_leasing_strategy);
-    put_strategy(a, "overageStrategy", r.overage_strategy, parse_overage_strategy);
-    put_strategy(a, "transferStrategy", r.transfer_strategy, parse_transfer_strategy);
+    put(a, "heartbeatCullStrategy", given(r.heartbeat_cull_strategy));
+    put(a, "heartbeatResurrectionStrategy", given(r.heartbeat_resurrection_strategy));
+    put(a, "heartbeatBasis", given(r.heartbeat_basis));
+    put_strategy(a, "machineUniquenessStrategy", given(r.machine_uniqueness_strategy), parse_uniqueness_strategy);
+    put_strategy(a, "componentUniquenessStrategy", given(r.component_uniqueness_strategy), parse_uniqueness_strategy);
+    put_strategy(a, "machineMatchingStrategy", given(r.machine_matching_strategy), parse_matching_strategy);
+    put_strategy(a, "componentMatchingStrategy", given(r.component_matching_strategy), parse_matching_strategy);
+    put_strategy(a, "expirationStrategy", given(r.expiration_strategy), parse_expiration_strategy);
+    put(a, "expirationBasis", given(r.expiration_basis));
+    put(a, "renewalBasis", given(r.renewal_basis));
+    put_strategy(a, "authenticationStrategy", given(r.authentication_strategy), parse_authentication_strategy);
+    put_strategy(a, "machineLeasingStrategy", given(r.machine_leasing_strategy), parse_leasing_strategy);
+    put_strategy(a, "processLeasingStrategy", given(r.process_leasing_strategy), parse_leasing_strategy);
+    put_strategy(a, "overageStrategy", given(r.overage_strategy), parse_overage_strategy);
+    put_strategy(a, "transferStrategy", given(r.transfer_strategy), parse_transfer_strategy);
     put(a, "maxMachines", r.max_machines);
     put(a, "maxProcesses", r.max_processes);
     put(a, "maxCores", r.max_cores);
     put(a, "maxUses", r.max_uses);
-    put(a, "protected", r.protected_);
-    put(a, "requireCheckIn", r.require_check_in);
-    put(a, "checkInInterval", r.check_in_interval);
+    put(a, "protected", given(r.protected_));
+    put(a, "requireCheckIn", given(r.require_check_in));
+    put(a, "checkInInterval", given(r.check_in_interval));
     put(a, "checkInIntervalCount", r.check_in_interval_count);
     put(a, "maxUsers", r.max_users);
     put(a, "metadata", r.metadata);
@@ -155,7 +155,7 @@ Json create_policy_body(CreatePolicyRequestDto const& r)
 Json update_policy_body(UpdatePolicyRequestDto const& r)
 {
     Json a = Json::object();
-    put(a, "name", r.name);
+    put(a, "name", given(r.name));
     put_shared(a, r);
     return { { "data", { { "type", "policies" }, { "attributes", std::move(a) } } } };
 }

@@ -99,38 +99,38 @@ struct CreatePolicyRequestDto {
     std::string product_id;
 };
 
-// The number members and the metadata are tri-state: absent leaves the attribute, null
-// removes the limit or empties the metadata, a value sets it. Every other member: absent and
-// null both leave the attribute unchanged.
+// Every member is tri-state, so that a member left out is told from one given: absent leaves
+// the attribute as it is. Null removes a limit or a duration and empties the metadata; the name,
+// the flags, the strategies and the other texts cannot be cleared, and a null one leaves them.
 struct UpdatePolicyRequestDto {
-    std::optional<std::string> name;
+    records::Tri<std::string> name;
     records::Tri<std::int32_t> duration;
-    std::optional<bool> strict;
-    std::optional<bool> floating;
-    std::optional<bool> require_heartbeat;
+    records::Tri<bool> strict;
+    records::Tri<bool> floating;
+    records::Tri<bool> require_heartbeat;
     records::Tri<std::int32_t> heartbeat_duration;
-    std::optional<std::string> heartbeat_cull_strategy;
-    std::optional<std::string> heartbeat_resurrection_strategy;
-    std::optional<std::string> heartbeat_basis;
-    std::optional<std::string> machine_uniqueness_strategy;
-    std::optional<std::string> component_uniqueness_strategy;
-    std::optional<std::string> machine_matching_strategy;
-    std::optional<std::string> component_matching_strategy;
-    std::optional<std::string> expiration_strategy;
-    std::optional<std::string> expiration_basis;
-    std::optional<std::string> renewal_basis;
-    std::optional<std::string> authentication_strategy;
-    std::optional<std::string> machine_leasing_strategy;
-    std::optional<std::string> process_leasing_strategy;
-    std::optional<std::string> overage_strategy;
-    std::optional<std::string> transfer_strategy;
+    records::Tri<std::string> heartbeat_cull_strategy;
+    records::Tri<std::string> heartbeat_resurrection_strategy;
+    records::Tri<std::string> heartbeat_basis;
+    records::Tri<std::string> machine_uniqueness_strategy;
+    records::Tri<std::string> component_uniqueness_strategy;
+    records::Tri<std::string> machine_matching_strategy;
+    records::Tri<std::string> component_matching_strategy;
+    records::Tri<std::string> expiration_strategy;
+    records::Tri<std::string> expiration_basis;
+    records::Tri<std::string> renewal_basis;
+    records::Tri<std::string> authentication_strategy;
+    records::Tri<std::string> machine_leasing_strategy;
+    records::Tri<std::string> process_leasing_strategy;
+    records::Tri<std::string> overage_strategy;
+    records::Tri<std::string> transfer_strategy;
     records::Tri<std::int32_t> max_machines;
     records::Tri<std::int32_t> max_processes;
     records::Tri<std::int32_t> max_cores;
     records::Tri<std::int32_t> max_uses;
-    std::optional<bool> protected_;
-    std::optional<bool> require_check_in;
-    std::optional<std::string> check_in_interval;
+    records::Tri<bool> protected_;
+    records::Tri<bool> require_check_in;
+    records::Tri<std::string> check_in_interval;
     records::Tri<std::int32_t> check_in_interval_count;
     records::Tri<std::int32_t> max_users;
     records::Tri<records::JsonObject> metadata;

@@ -55,14 +55,14 @@ using Json = nlohmann::json;
 template<class R>
 void put_shared(Json& a, R const& r)
 {
-    if (r.distribution_strategy)
-        if (auto value = parse_distribution_strategy(*r.distribution_strategy))
+    if (auto const& strategy = given(r.distribution_strategy))
+        if (auto value = parse_distribution_strategy(*strategy))
             a["distributionStrategy"] = std::string(service_text(*value));
     put(a, "url", r.url);
     // A list of which nothing is recognised is still sent: the product then has no platform.
-    if (r.platforms) {
+    if (auto const& platforms = given(r.platforms)) {
         Json list = Json::array();
-        for (auto value : parse_platforms(*r.platforms))
+        for (auto value : parse_platforms(*platforms))
             list.push_back(std::string(service_text(value)));
         a["platforms"] = std::move(list);
     }
@@ -89,9 +89,13 @@ Json create_product_body(CreateProductRequestDto const& r)
 Json update_product_body(UpdateProductRequestDto const& r)
 {
     Json a = Json::object();
-    put(a, "name", r.name);
+    put(a, "name", given(r.name));
     put(a, "code", r.code);
     put_shared(a, r);
+    // Null platforms clear them, as an empty list does.
+    if (r.platforms.is_null())
+        a["platforms"] = Json::array();
+    put(a, "permissions", r.permissions);
     return document(std::move(a));
 }
 

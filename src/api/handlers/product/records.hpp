@@ -35,16 +35,17 @@ struct CreateProductRequestDto {
     std::optional<records::JsonObject> metadata;
 };
 
-// `code` and `url` are tri-state: absent leaves them, null clears them, a value sets them.
-// Every other member: absent and null both leave the attribute unchanged.
+// Every member is tri-state: absent leaves the attribute as it is. Null clears the code, the
+// URL, the platforms and permissions (an empty list) and the metadata (an empty object); the
+// name and the distribution strategy cannot be cleared, and a null one leaves them too.
 struct UpdateProductRequestDto {
-    std::optional<std::string> name;
+    records::Tri<std::string> name;
     records::Tri<std::string> code;
-    std::optional<std::string> distribution_strategy;
+    records::Tri<std::string> distribution_strategy;
     records::Tri<std::string> url;
-    std::optional<std::vector<std::string>> platforms;
-    std::optional<std::vector<std::string>> permissions;
-    std::optional<records::JsonObject> metadata;
+    records::Tri<std::vector<std::string>> platforms;
+    records::Tri<std::vector<std::string>> permissions;
+    records::Tri<records::JsonObject> metadata;
 };
 
 struct ListProductsRequestDto {

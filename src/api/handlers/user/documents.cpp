@@ -200,8 +200,8 @@ void put_shared(nlohmann::json& attributes, Input const& input)
 {
     put(attributes, "firstName", input.first_name);
     put(attributes, "lastName", input.last_name);
-    if (input.role)
-        if (auto role = convert_to_keygen_role(*input.role))
+    if (auto const& given_role = given(input.role))
+        if (auto role = convert_to_keygen_role(*given_role))
             attributes["role"] = role_text(*role);
     put(attributes, "metadata", input.metadata);
 }
@@ -219,7 +219,7 @@ nlohmann::json create_body(CreateUserRequestDto const& input)
 nlohmann::json update_body(std::string const& id, UpdateUserRequestDto const& input)
 {
     nlohmann::json attributes = nlohmann::json::object();
-    put(attributes, "email", input.email);
+    put(attributes, "email", given(input.email));
     put_shared(attributes, input);
     return { { "data", { { "type", "users" }, { "id", id }, { "attributes", std::move(attributes) } } } };
 }

@@ -35,12 +35,15 @@ struct CreateUserRequestDto {
     std::optional<records::JsonObject> metadata;
 };
 
+// Every member is tri-state: absent leaves the user's attribute as it is. Null clears the
+// names and the metadata (to an empty object); the e-mail address and the role cannot be
+// cleared, and a null one leaves them too.
 struct UpdateUserRequestDto {
-    std::optional<std::string> email;
-    std::optional<std::string> first_name;
-    std::optional<std::string> last_name;
-    std::optional<std::string> role;
-    std::optional<records::JsonObject> metadata;
+    records::Tri<std::string> email;
+    records::Tri<std::string> first_name;
+    records::Tri<std::string> last_name;
+    records::Tri<std::string> role;
+    records::Tri<records::JsonObject> metadata;
 };
 
 struct ListUsersFiltersDto {

@@ -209,9 +209,8 @@ nlohmann::json create_body(CreateWebhookEndpointRequestDto const& input)
 nlohmann::json update_body(UpdateWebhookEndpointRequestDto const& input)
 {
     nlohmann::json attributes = nlohmann::json::object();
-    if (input.url)
-        attributes["url"] = *input.url;
-    put_common(attributes, input.subscriptions, input.signature_algorithm);
+    put(attributes, "url", given(input.url));
+    put_common(attributes, given(input.subscriptions), given(input.signature_algorithm));
     return { { "data", { { "type", "webhook-endpoints" }, { "attributes", std::move(attributes) } } } };
 }
 

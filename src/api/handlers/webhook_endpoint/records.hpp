@@ -30,10 +30,12 @@ struct CreateWebhookEndpointRequestDto {
     std::optional<std::string> environment_id;
 };
 
+// Every member is tri-state, so that a member left out is told from one given; none of these
+// attributes can be cleared, so null leaves the attribute as it is, as absence does.
 struct UpdateWebhookEndpointRequestDto {
-    std::optional<std::string> url;
-    std::optional<std::vector<std::string>> subscriptions;
-    std::optional<std::string> signature_algorithm;
+    records::Tri<std::string> url;
+    records::Tri<std::vector<std::string>> subscriptions;
+    records::Tri<std::string> signature_algorithm;
 };
 
 struct ListWebhookEndpointsRequestDto {

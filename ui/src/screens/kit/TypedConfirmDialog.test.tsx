@@ -14,6 +14,10 @@ describe("typed confirmation", () => {
     ["", "Pro Plan", false],
     ["", "   ", false],
     ["   ", "", false],
+    // One letter in either Unicode form: "é" as one code point, or "e" and a combining accent.
+    ["Caf\u00e9", "Cafe\u0301", true],
+    ["Cafe\u0301", "Caf\u00e9", true],
+    ["Cafe", "Caf\u00e9", false],
   ])("%j confirms %j: %s", (typed, name, expected) => {
     expect(matchesConfirmation(typed, name)).toBe(expected);
   });
@@ -48,6 +52,30 @@ describe("typed confirmation", () => {
       </>
     );
   }
+
+  it("shows a name with runs of spaces exactly as it is, and typing what is shown confirms", async () => {
+    render(
+      <TypedConfirmDialog
+        open
+        onOpenChange={() => {}}
+        title="Delete Product"
+        description="Gone for good."
+        details={[]}
+        warning="Cannot be undone."
+        name="Pro  Plan"
+        placeholder="Enter product name"
+        confirmLabel="Yes, Delete Product"
+        pendingLabel="Deleting Product..."
+        isPending={false}
+        onConfirm={() => {}}
+      />,
+    );
+    const shown = screen.getByText((_text, element) => element?.tagName === "CODE" && element.textContent === "Pro  Plan");
+    // The web view collapses runs of blanks unless told to keep them.
+    expect(shown).toHaveClass("whitespace-pre-wrap");
+    await userEvent.type(screen.getByRole("textbox"), "Pro  Plan");
+    expect(screen.getByRole("button", { name: "Yes, Delete Product" })).toBeEnabled();
+  });
 
   it("enables the button only on a match and clears the text whenever it closes", async () => {
     const user = userEvent.setup();

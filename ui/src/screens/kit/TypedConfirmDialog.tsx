@@ -9,11 +9,13 @@ import { Label } from "@/kit/label";
 
 /**
  * The typed text confirms when it equals the name, blanks at either end ignored, case counting.
- * Nothing typed never confirms, not even for a name of blanks only.
+ * Both are compared in one Unicode form (NFC), so "é" typed as one code point or as "e" and a
+ * combining accent is the same letter. Nothing typed never confirms, not even for a name of
+ * blanks only.
  */
 export function matchesConfirmation(typed: string, name: string): boolean {
-  const text = typed.trim();
-  return text !== "" && text === name.trim();
+  const text = typed.normalize("NFC").trim();
+  return text !== "" && text === name.normalize("NFC").trim();
 }
 
 /** What the user types to confirm a record: its name, or its id when the name is blank. */
@@ -112,7 +114,8 @@ function TypedConfirmBody({
         </div>
         <div className="space-y-2">
           <Label htmlFor="confirmation" className="flex-wrap gap-1 font-normal">
-            Type <code className="bg-muted rounded px-1 py-0.5 font-mono text-xs">{name}</code> {prompt}
+            {/* The name exactly as it is, runs of spaces included: what is shown is what confirms. */}
+            Type <code className="bg-muted rounded px-1 py-0.5 font-mono text-xs whitespace-pre-wrap">{name}</code> {prompt}
           </Label>
           <Input
             id="confirmation"

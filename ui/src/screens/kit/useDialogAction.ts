@@ -30,8 +30,9 @@ export interface DialogActionOptions {
  * - Outcome: only the opening (and record) that started the call acts on it. On success the
  *   toast the action returns and the dialog closes; on failure the failure's text shows where
  *   the dialog shows failures and the dialog stays open. A call that settles after its dialog
- *   closed shows its toast and changes nothing else: no alert in a later opening, no closing
- *   of whatever dialog is open by then.
+ *   closed (or was removed from the page) shows its toast, a failure as an error toast, and
+ *   changes nothing else: no alert in a later opening, no closing of whatever dialog is open
+ *   by then.
  * - Closing the dialog in any way clears the failure text, so every opening starts without one.
  */
 export function useDialogAction({
@@ -60,6 +61,12 @@ export function useDialogAction({
       running.current = false;
       setBusy(false);
     }
+    // A screen may remove the dialog outright (it renders nothing once its record is cleared):
+    // that ends the opening too, so a late outcome leaves whatever dialog is open by then alone.
+    return () => {
+      opening.current += 1;
+      isOpen.current = false;
+    };
   }, [identity]);
 
   const change = useCallback(

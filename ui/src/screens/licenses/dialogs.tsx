@@ -3,6 +3,7 @@ import type { LicenseResponse } from "@/bindings";
 import { Badge } from "@/kit/badge";
 import { Button } from "@/kit/button";
 import {
+  confirmationName,
   CopyButton,
   DetailField,
   DetailsDialog,
@@ -13,16 +14,15 @@ import {
   useDialogAction,
 } from "@/screens/kit";
 import { formatExpiry } from "@/lib/dates";
+import { isEmptyUpdate } from "@/screens/kit/changes";
 import { LicenseStatusBadges } from "./columns";
 import { useLicenses } from "./data";
 import {
   actionErrorText,
   capitalizeWords,
-  confirmationToken,
   formatUsage,
   licenseDisplayName,
   limitText,
-  matchesLicenseConfirmation,
 } from "./display";
 import { LICENSE_FORM_ID, LicenseForm } from "./Form";
 import { usePolicyName, useProductName, useUserEmail } from "./owners";
@@ -72,7 +72,8 @@ function LicenseFormDialog({
 }: DialogProps & {
   mode: "create" | "edit";
   license?: LicenseResponse;
-  save: (values: LicenseFormValues) => Promise<LicenseResponse>;
+  /** Saves the values; null when there was nothing to save. */
+  save: (values: LicenseFormValues) => Promise<LicenseResponse | null>;
 }) {
   const text = formDialogText[mode];
   const { busy, error, run, onOpenChange: handleOpenChange } = useDialogAction({
@@ -85,6 +86,8 @@ function LicenseFormDialog({
   const submit = (values: LicenseFormValues) =>
     run(async () => {
       const saved = await save(values);
+      // Nothing changed, nothing was sent: the dialog just closes.
+      if (!saved) return null;
       return `License "${saved.name || saved.id}" ${text.done} successfully!`;
     });
   return (
@@ -124,12 +127,10 @@ export function EditLicenseDialog({ license, ...props }: LicenseDialogProps) {
       {...props}
       mode="edit"
       license={license}
-      save={(values) =>
-        updateLicense.mutateAsync({
-          id: license.id,
-          updates: buildUpdateLicenseRequest(values, licenseFormDefaults(license)),
-        })
-      }
+      save={async (values) => {
+        const updates = buildUpdateLicenseRequest(values, licenseFormDefaults(license));
+        return isEmptyUpdate(updates) ? null : updateLicense.mutateAsync({ id: license.id, updates });
+      }}
     />
   );
 }
@@ -192,8 +193,7 @@ function TypedLicenseDialog({
       ]}
       warning={text.warning}
       warningTone={text.tone}
-      name={confirmationToken(license)}
-      matches={(typed) => matchesLicenseConfirmation(typed, license)}
+      name={confirmationName(license.name, license.id)}
       prompt={text.prompt}
       placeholder="Enter license name or ID"
       confirmLabel={text.confirmLabel}

@@ -6,14 +6,12 @@ import { Input } from "@/kit/input";
 import { Textarea } from "@/kit/textarea";
 import { FieldRow, RecordSelect } from "@/screens/kit";
 import { useLicenseChoices } from "./licenses";
-import { convertMachineForm } from "./requests";
 import {
   coresInputValue,
   createMachineSchema,
   editMachineSchema,
   machineFormDefaults,
   type MachineFormValues,
-  type MachineSubmitValues,
 } from "./schema";
 
 export const MACHINE_FORM_ID = "machine-form";
@@ -21,7 +19,8 @@ export const MACHINE_FORM_ID = "machine-form";
 export interface MachineFormProps {
   mode: "create" | "edit";
   initialData?: MachineResponse | null;
-  onSubmit: (values: MachineSubmitValues) => void;
+  /** The values as entered; the dialog turns them into its request. */
+  onSubmit: (values: MachineFormValues) => void;
 }
 
 function LicenseSelect({ value, onChange }: { value: string; onChange: (id: string) => void }) {
@@ -53,7 +52,7 @@ export function MachineForm({ mode, initialData, onSubmit }: MachineFormProps) {
       <form
         id={MACHINE_FORM_ID}
         className="space-y-6"
-        onSubmit={form.handleSubmit((values) => onSubmit(convertMachineForm(values)))}
+        onSubmit={form.handleSubmit((values) => onSubmit(values))}
       >
         {create && (
           <FormField

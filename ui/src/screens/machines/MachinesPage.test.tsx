@@ -174,11 +174,11 @@ describe("editing a machine", () => {
       return screen.findByRole("dialog", { name: "Edit Machine" });
     };
     let dialog = await openEdit();
+    await user.type(within(dialog).getByLabelText("Name"), " 2");
     await user.click(within(dialog).getByRole("button", { name: "Update Machine" }));
     expect(await within(dialog).findByText("Failed to update machine: name is taken")).toBeInTheDocument();
-    expect(inputs("machine.update_machine")).toEqual([
-      [box.id, { name: "box", platform: null, hostname: null, ip: null, cores: null, metadata: { tier: "gold" } }],
-    ]);
+    // Only what changed goes out.
+    expect(inputs("machine.update_machine")).toEqual([[box.id, { name: "box 2" }]]);
     expect(consoleError).toHaveBeenCalledWith("Machine update failed:", expect.anything());
     expect(trackedEvents()).toEqual([]);
     await user.click(within(dialog).getByRole("button", { name: "Cancel" }));

@@ -30,8 +30,9 @@ import {
   platformIcon,
 } from "./display";
 import { MACHINE_FORM_ID, MachineForm } from "./Form";
-import { createMachineRequest, updateMachineRequest } from "./requests";
-import type { MachineSubmitValues } from "./schema";
+import { isEmptyUpdate } from "@/screens/kit/changes";
+import { convertMachineForm, createMachineRequest, updateMachineRequest } from "./requests";
+import type { MachineFormValues } from "./schema";
 
 interface OpenProps {
   isOpen: boolean;
@@ -50,9 +51,9 @@ const FORM_DIALOG = {
 export function AddMachineDialog({ isOpen, onOpenChange }: OpenProps) {
   const { createMachine } = useMachines();
   const action = useDialogAction({ open: isOpen, onOpenChange, fallback: "Failed to create machine" });
-  const submit = (values: MachineSubmitValues) =>
+  const submit = (values: MachineFormValues) =>
     action.run(async () => {
-      const machine = await createMachine.mutateAsync(createMachineRequest(values));
+      const machine = await createMachine.mutateAsync(createMachineRequest(convertMachineForm(values)));
       return `Machine "${createdMachineName(machine)}" created successfully!`;
     });
 
@@ -82,9 +83,12 @@ export function EditMachineDialog({ isOpen, onOpenChange, machine }: MachineDial
     fallback: "Failed to update machine",
   });
   if (!machine) return null;
-  const submit = (values: MachineSubmitValues) =>
+  const submit = (values: MachineFormValues) =>
     action.run(async () => {
-      const updated = await updateMachine.mutateAsync(updateMachineRequest(machine, values));
+      const request = updateMachineRequest(machine, values);
+      // Nothing changed, nothing to send: the dialog just closes.
+      if (isEmptyUpdate(request[1])) return null;
+      const updated = await updateMachine.mutateAsync(request);
       return `Machine "${machineDisplayName(updated)}" updated successfully!`;
     });
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
+import type { MachineResponse, UpdateMachineRequestDto } from "@/bindings";
 import { convertMachineForm, createMachineRequest, updateMachineRequest } from "./requests";
-import type { MachineFormValues } from "./schema";
+import { machineFormDefaults, type MachineFormValues } from "./schema";
 
 const entered: MachineFormValues = {
   license_id: "lic-1",
@@ -41,11 +42,20 @@ describe("add request", () => {
 });
 
 describe("edit request", () => {
-  it("pairs the machine's id with the six changeable members; an emptied name is null", () => {
-    const values = convertMachineForm({ ...entered, name: "", metadata: '{\n  "a": 1\n}', cores: 2 });
-    expect(updateMachineRequest({ id: "m-9" }, values)).toEqual([
-      "m-9",
-      { name: null, platform: "linux", hostname: null, ip: null, cores: 2, metadata: { a: 1 } },
-    ]);
+  const stored = {
+    id: "m-9", fingerprint: "fp", name: "Build box", platform: "linux", hostname: "h1", ip: "10.0.0.1", cores: 0,
+    metadata: { big: 1, team: "ops" }, require_heartbeat: false, heartbeat_status: "NOT_STARTED", heartbeat_duration: null,
+    created: "", updated: "",
+  } as MachineResponse;
+  const opened = machineFormDefaults(stored);
+
+  it.each<[string, Partial<MachineFormValues>, UpdateMachineRequestDto]>([
+    ["an untouched form changes nothing, a stored 0 cores included", {}, {}],
+    ["an emptied name, platform and metadata are cleared", { name: "", platform: "", metadata: "" }, { name: null, platform: null, metadata: null }],
+    ["a changed name and cores go alone", { name: "Runner", cores: 4 }, { name: "Runner", cores: 4 }],
+    ["metadata goes when its text changed", { metadata: '{"team": "dev"}' }, { metadata: { team: "dev" } }],
+    ["metadata reformatted by blanks at its ends is no change", { metadata: `  ${opened.metadata}\n` }, {}],
+  ])("%s", (_name, typed, sent) => {
+    expect(updateMachineRequest(stored, { ...opened, ...typed })).toEqual(["m-9", sent]);
   });
 });

@@ -1,6 +1,7 @@
 import type { CreateMachineRequestDto, JsonValue, MachineResponse, UpdateMachineRequestDto } from "@/bindings";
-import { isJsonObject } from "@/lib/metadata";
-import { parseMetadataText, type MachineFormValues, type MachineSubmitValues } from "./schema";
+import { isJsonObject, metadataFromText } from "@/lib/metadata";
+import { changedMembers, sameMetadataText } from "@/screens/kit/changes";
+import { machineFormDefaults, parseMetadataText, type MachineFormValues, type MachineSubmitValues } from "./schema";
 
 /** The form's values once validated: no cores (or 0) is null, metadata parsed from its text. */
 export function convertMachineForm(values: MachineFormValues): MachineSubmitValues {
@@ -26,7 +27,7 @@ export function createMachineRequest(values: MachineSubmitValues): CreateMachine
 }
 
 /** The members that create and edit send alike, in the records' order. */
-function machineAttributes(values: MachineSubmitValues): UpdateMachineRequestDto {
+function machineAttributes(values: MachineSubmitValues) {
   return {
     name: textOrNull(values.name),
     platform: textOrNull(values.platform),
@@ -37,10 +38,15 @@ function machineAttributes(values: MachineSubmitValues): UpdateMachineRequestDto
   };
 }
 
-/** The edit dialog's request; an emptied text is null, which the native side reads as unchanged. */
-export function updateMachineRequest(
-  machine: Pick<MachineResponse, "id">,
-  values: MachineSubmitValues,
-): [string, UpdateMachineRequestDto] {
-  return [machine.id, machineAttributes(values)];
+/**
+ * The edit dialog's request: only the members the user changed. An emptied text, number or
+ * metadata goes as null, which clears it; metadata is compared as the text the form opened with.
+ */
+export function updateMachineRequest(machine: MachineResponse, values: MachineFormValues): [string, UpdateMachineRequestDto] {
+  const initial = machineFormDefaults(machine);
+  const { metadata: _next, ...next } = machineAttributes(convertMachineForm(values));
+  const { metadata: _start, ...start } = machineAttributes(convertMachineForm(initial));
+  const request: UpdateMachineRequestDto = changedMembers(next, start);
+  if (!sameMetadataText(values.metadata, initial.metadata)) request.metadata = metadataFromText(values.metadata);
+  return [machine.id, request];
 }

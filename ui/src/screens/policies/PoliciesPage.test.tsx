@@ -152,7 +152,7 @@ describe("policies screen", () => {
     expect(trackedEvents()).toEqual(["Policy Created"]);
   });
 
-  it("edits with the constants of the record's strategies and an emptied limit as null", async () => {
+  it("an edit sends only the emptied limit, as null", async () => {
     const user = userEvent.setup({ delay: null });
     const { inputs } = renderScreen(<PoliciesPage />, serve([policyRecord({ duration: 3600, max_machines: 5 })]));
     await screen.findByText("Basic");
@@ -167,15 +167,8 @@ describe("policies screen", () => {
     expect(await screen.findByText("Policy updated successfully")).toBeInTheDocument();
     const [[id, updates]] = inputs("policy.update_policy") as [string, UpdatePolicyRequestDto][];
     expect(id).toBe("pol-1");
-    expect(updates).toMatchObject({
-      duration: 3600,
-      max_machines: null,
-      expiration_strategy: "RESTRICT_ACCESS",
-      authentication_strategy: "TOKEN",
-      overage_strategy: "NO_OVERAGE",
-      transfer_strategy: "KEEP_POLICY",
-    });
-    expect(updates).not.toHaveProperty("product_id");
+    // Only the emptied limit goes out: the untouched duration and strategies stay as stored.
+    expect(updates).toEqual({ max_machines: null });
     expect(trackedEvents()).toEqual(["Policy Updated"]);
   });
 

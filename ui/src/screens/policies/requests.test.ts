@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
+import type { UpdatePolicyRequestDto } from "@/bindings";
+import { policyRecord } from "@/test/records";
 import { toCreatePolicyRequest, toUpdatePolicyRequest } from "./requests";
-import { createPolicyDefaults } from "./schema";
+import { createPolicyDefaults, policyToFormValues, type PolicyFormValues } from "./schema";
 
 const values = {
   ...createPolicyDefaults(),
@@ -35,24 +37,31 @@ describe("policy requests", () => {
     });
   });
 
-  it("updates with 31 members: no product, encryption or pool; an emptied limit as null", () => {
-    const request = toUpdatePolicyRequest({ ...values, max_machines: null, duration: 86400, metadata: "  " }, values);
-    expect(Object.keys(request)).toHaveLength(31);
-    for (const fixed of ["product_id", "encrypted", "use_pool", "max_licenses"]) expect(request).not.toHaveProperty(fixed);
-    expect(request).toMatchObject({ max_machines: null, duration: 86400, metadata: null });
+  // A stored policy with limits of 0, inherited (null) ones and a strategy the form does not offer.
+  const stored = policyRecord({
+    max_machines: 0, max_uses: 0, max_processes: 0, duration: 0, max_cores: null,
+    overage_strategy: "SOMETHING_NEW", metadata: { tier: "gold" },
+  });
+  const opened = policyToFormValues(stored);
+
+  it.each<[string, Partial<PolicyFormValues>, UpdatePolicyRequestDto]>([
+    ["an untouched form changes nothing: limits of 0 are not made unlimited", {}, {}],
+    ["an emptied limit is removed; a typed one is set", { max_machines: null, max_cores: 4 }, { max_cores: 4 }],
+    ["a changed name goes alone", { name: "Floating 2" }, { name: "Floating 2" }],
+    ["emptied metadata is cleared", { metadata: "" }, { metadata: null }],
+    ["changed metadata is sent", { metadata: '{"tier": "silver"}' }, { metadata: { tier: "silver" } }],
+    ["a strategy left without a choice is no change", { expiration_strategy: "" }, {}],
+  ])("an update: %s", (_name, typed, sent) => {
+    expect(toUpdatePolicyRequest({ ...opened, ...typed }, opened)).toEqual(sent);
   });
 
-  it.each([
-    ["untouched metadata is not sent", values.metadata, undefined, false],
-    ["emptied metadata is cleared", "", null, true],
-    ["changed metadata is sent", '{"tier": "silver"}', { tier: "silver" }, true],
-  ])("%s", (_name, metadata, sent, present) => {
-    const request = toUpdatePolicyRequest({ ...values, metadata }, values);
-    expect("metadata" in request).toBe(present);
-    expect(request.metadata).toEqual(sent);
+  it("an emptied limit that showed a number is removed with null", () => {
+    const withLimit = policyToFormValues(policyRecord({ max_machines: 5 }));
+    expect(toUpdatePolicyRequest({ ...withLimit, max_machines: null }, withLimit)).toEqual({ max_machines: null });
   });
 
-  it("sends nothing for a strategy left without a choice", () => {
-    expect(toUpdatePolicyRequest({ ...values, expiration_strategy: "" }, values).expiration_strategy).toBeNull();
+  it("never sends product, encryption or pool", () => {
+    const request = toUpdatePolicyRequest({ ...values, encrypted: false, use_pool: false, max_licenses: 1, product_id: "p-2" }, values);
+    expect(request).toEqual({});
   });
 });

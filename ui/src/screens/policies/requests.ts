@@ -1,5 +1,6 @@
 // Policy form values -> the native requests.
 import type { CreatePolicyRequestDto, JsonValue, UpdatePolicyRequestDto } from "@/bindings";
+import { changedMembers, sameMetadataText } from "@/screens/kit/changes";
 import type { PolicyFormValues } from "./schema";
 
 type Metadata = { [key in string]: JsonValue } | null;
@@ -60,15 +61,35 @@ export function toCreatePolicyRequest(values: PolicyFormValues): CreatePolicyReq
   };
 }
 
+/** The members the service clears with null: a limit or duration removed, the metadata emptied. */
+const clearable = new Set<keyof UpdatePolicyRequestDto>([
+  "duration",
+  "heartbeat_duration",
+  "max_machines",
+  "max_processes",
+  "max_cores",
+  "max_uses",
+  "check_in_interval_count",
+  "max_users",
+  "metadata",
+]);
+
 /**
- * Product, encryption and pool are fixed at creation and not sent. An emptied number goes as
- * null, which removes the limit ("Leave empty for unlimited"). Metadata goes only when the user
- * changed its text: emptied as null, which clears it, and untouched not at all, so what the page
- * cannot hold exactly (integers beyond 2^53) is never written back rounded.
+ * Only the members the user changed, compared with the values the form opened with
+ * (`policyToFormValues`): a stored limit of 0 or a strategy the form cannot show is never
+ * written back. An emptied number goes as null, which removes the limit ("Leave empty for
+ * unlimited"); emptied metadata as null, which clears it. Metadata is compared as its text, so
+ * what the page cannot hold exactly (integers beyond 2^53) is never written back rounded.
+ * A text or strategy that cannot be cleared is no change when left empty. Product, encryption
+ * and pool are fixed at creation and not sent.
  */
-export function toUpdatePolicyRequest(values: PolicyFormValues, initial: Pick<PolicyFormValues, "metadata">): UpdatePolicyRequestDto {
-  const { metadata, ...members } = sharedMembers(values);
-  const request: UpdatePolicyRequestDto = members;
-  if ((values.metadata ?? "").trim() !== (initial.metadata ?? "").trim()) request.metadata = metadata;
+export function toUpdatePolicyRequest(values: PolicyFormValues, initial: PolicyFormValues): UpdatePolicyRequestDto {
+  const { metadata, ...next } = sharedMembers(values);
+  const { metadata: _start, ...start } = sharedMembers(initial);
+  const request: UpdatePolicyRequestDto = changedMembers(next, start);
+  for (const key of Object.keys(request) as (keyof UpdatePolicyRequestDto)[]) {
+    if (request[key] === null && !clearable.has(key)) delete request[key];
+  }
+  if (!sameMetadataText(values.metadata, initial.metadata)) request.metadata = metadata;
   return request;
 }

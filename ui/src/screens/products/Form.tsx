@@ -21,7 +21,8 @@ import {
 export const PRODUCT_FORM_ID = "product-form";
 
 export interface ProductFormProps {
-  onSubmit: (values: ProductFormResult) => void | Promise<void>;
+  /** The values with the metadata read, and the values as entered (the edit compares those). */
+  onSubmit: (values: ProductFormResult, entered: ProductFormValues) => void | Promise<void>;
   initialData?: Partial<ProductFormValues>;
   disabled?: boolean;
   /** A plain code input, without "Generate". */
@@ -48,7 +49,7 @@ export function ProductForm({
       form.setError("metadata", { message: metadata.error });
       return;
     }
-    await onSubmit({ ...values, metadata: metadata.value });
+    await onSubmit({ ...values, metadata: metadata.value }, values);
   });
 
   const generate = () => {

@@ -19,8 +19,9 @@ import {
 import { useProductCodeSupport, useProductDialogs, useProducts } from "./data";
 import { capitalizeFirst, platformText, productPlatformIcon } from "./display";
 import { PRODUCT_FORM_ID, ProductForm } from "./Form";
+import { isEmptyUpdate } from "@/screens/kit/changes";
 import { toCreateProductRequest, toUpdateProductRequest } from "./requests";
-import { productToFormValues, type ProductFormResult } from "./schema";
+import { productToFormValues, type ProductFormResult, type ProductFormValues } from "./schema";
 
 interface DialogProps {
   isOpen: boolean;
@@ -92,12 +93,12 @@ export function EditProductDialog({
   });
   if (!product) return null;
 
-  const submit = (values: ProductFormResult) =>
+  const submit = (values: ProductFormResult, entered: ProductFormValues) =>
     run(async () => {
-      const updated = await updateProduct.mutateAsync({
-        id: product.id,
-        updates: toUpdateProductRequest(values, productToFormValues(product), product),
-      });
+      const updates = toUpdateProductRequest(values, entered, productToFormValues(product));
+      // Nothing changed, nothing to send: the dialog just closes.
+      if (isEmptyUpdate(updates)) return null;
+      const updated = await updateProduct.mutateAsync({ id: product.id, updates });
       return `Product "${updated.name}" updated successfully!`;
     });
 

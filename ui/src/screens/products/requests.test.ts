@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import type { ProductResponse } from "@/bindings";
+import type { ProductResponse, UpdateProductRequestDto } from "@/bindings";
 import { toCreateProductRequest, toUpdateProductRequest } from "./requests";
-import type { ProductFormResult } from "./schema";
+import { productToFormValues, readMetadata, type ProductFormResult, type ProductFormValues } from "./schema";
 
 const values: ProductFormResult = {
   name: "My App",
@@ -29,35 +29,23 @@ describe("product requests", () => {
     expect(toCreateProductRequest({ ...values, code: "ignored" }, false).code).toBe("");
   });
 
-  it.each([
-    [null, null],
-    [[], []],
-    [["license.read"], ["license.read"]],
-  ])("an update sends the product's permissions %j back as %j", (permissions, sent) => {
-    const product = { id: "p1", permissions } as ProductResponse;
-    const request = toUpdateProductRequest(
-      { ...values, url: "https://example.com", metadata: { a: 1 } },
-      { code: "", url: "" },
-      product,
-    );
-    expect(request).toEqual({
-      name: "My App",
-      distribution_strategy: "open",
-      platforms: ["linux", "web"],
-      url: "https://example.com",
-      permissions: sent,
-      metadata: { a: 1 },
-    });
-  });
+  const stored = {
+    id: "p1", name: "My App", code: "app", distribution_strategy: "CUSTOM", url: "https://a.example",
+    platforms: ["linux"], permissions: ["license.read"], metadata: { tier: 2 }, created: "", updated: "",
+  } as ProductResponse;
+  const opened = productToFormValues(stored);
+  const update = (typed: Partial<ProductFormValues>) => {
+    const entered = { ...opened, ...typed };
+    const read = readMetadata(entered.metadata);
+    return toUpdateProductRequest({ ...entered, metadata: "value" in read ? read.value : null }, entered, opened);
+  };
 
-  it.each([
-    ["untouched code and URL are not sent", { code: "app", url: "https://a.example" }, {}],
-    ["an emptied code and URL are cleared", { code: "", url: "" }, { code: null, url: null }],
-    ["changed ones are sent", { code: "app-2", url: "https://b.example" }, { code: "app-2", url: "https://b.example" }],
+  it.each<[string, Partial<ProductFormValues>, UpdateProductRequestDto]>([
+    ["an untouched form changes nothing: no permissions, no strategy the form cannot show", {}, {}],
+    ["an emptied code, URL and metadata are cleared", { code: "", url: "", metadata: "" }, { code: null, url: null, metadata: null }],
+    ["changed members go alone", { name: "My App 2", platforms: ["linux", "web"] }, { name: "My App 2", platforms: ["linux", "web"] }],
+    ["metadata goes when its text changed", { metadata: '{"tier": 3}' }, { metadata: { tier: 3 } }],
   ])("an update: %s", (_name, typed, sent) => {
-    const product = { id: "p1", permissions: null } as ProductResponse;
-    const request = toUpdateProductRequest({ ...values, ...typed }, { code: "app", url: "https://a.example" }, product);
-    expect({ code: request.code, url: request.url }).toEqual({ code: undefined, url: undefined, ...sent });
-    expect(Object.keys(request).filter((key) => key === "code" || key === "url")).toEqual(Object.keys(sent));
+    expect(update(typed)).toEqual(sent);
   });
 });

@@ -1,5 +1,6 @@
 // Product form values -> the native requests.
-import type { CreateProductRequestDto, JsonValue, ProductResponse, UpdateProductRequestDto } from "@/bindings";
+import type { CreateProductRequestDto, JsonValue, UpdateProductRequestDto } from "@/bindings";
+import { changedMembers, sameMetadataText } from "@/screens/kit/changes";
 import { generateProductCode, type ProductFormResult, type ProductFormValues } from "./schema";
 
 type Metadata = { [key in string]: JsonValue } | null;
@@ -25,23 +26,26 @@ export function toCreateProductRequest(
   };
 }
 
-/**
- * The form shows no permissions: the product's own go back unchanged. The code and the URL go
- * only when the user changed them, an emptied one as null, which clears it.
- */
-export function toUpdateProductRequest(
-  values: ProductFormResult,
-  initial: Pick<ProductFormValues, "code" | "url">,
-  product: ProductResponse,
-): UpdateProductRequestDto {
-  const request: UpdateProductRequestDto = {
+/** The members an edit can change, as the request carries them. */
+function editedMembers(values: ProductFormValues) {
+  return {
     name: values.name,
+    code: values.code || null,
     distribution_strategy: values.distribution_strategy,
     platforms: values.platforms,
-    permissions: product.permissions,
-    metadata: values.metadata as Metadata,
+    url: values.url || null,
+    permissions: values.permissions,
   };
-  if ((values.code ?? "") !== (initial.code ?? "")) request.code = values.code || null;
-  if ((values.url ?? "") !== (initial.url ?? "")) request.url = values.url || null;
+}
+
+/**
+ * Only the members the user changed, compared with the values the form opened with: an emptied
+ * code, URL or metadata goes as null, which clears it (the metadata to an empty object).
+ * Metadata is compared as its text, so what the page cannot hold exactly is never written back.
+ * The form shows no permissions, so the product's own are never sent.
+ */
+export function toUpdateProductRequest(values: ProductFormResult, text: ProductFormValues, initial: ProductFormValues): UpdateProductRequestDto {
+  const request: UpdateProductRequestDto = changedMembers(editedMembers(text), editedMembers(initial));
+  if (!sameMetadataText(text.metadata, initial.metadata)) request.metadata = values.metadata as Metadata;
   return request;
 }

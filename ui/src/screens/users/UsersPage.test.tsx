@@ -141,7 +141,7 @@ describe("user dialogs", () => {
     expect(trackedEvents()).toEqual(["User Created"]);
   });
 
-  it("an untouched edit sends nulls and the metadata; permissions are locked", async () => {
+  it("an untouched edit sends nothing and just closes; permissions are locked", async () => {
     const u = userEvent.setup();
     const ada = user(1, { first_name: "Ada", full_name: "Ada", metadata: { team: "core" }, permissions: ["a.b"] });
     const { inputs } = setup([ada], { "user.update_user": () => ada });
@@ -150,10 +150,9 @@ describe("user dialogs", () => {
     const dialog = await screen.findByRole("dialog", { name: "Edit User" });
     expect(within(dialog).getByLabelText("Permissions")).toBeDisabled();
     await u.click(within(dialog).getByRole("button", { name: "Update User" }));
-    expect(await screen.findByText('User "Ada" updated successfully!')).toBeInTheDocument();
-    expect(inputs("user.update_user")).toEqual([
-      ["user-1", { email: null, first_name: null, last_name: null, role: null, metadata: { team: "core" } }],
-    ]);
+    await waitFor(() => expect(screen.queryByRole("dialog", { name: "Edit User" })).toBeNull());
+    expect(inputs("user.update_user")).toEqual([]);
+    expect(screen.queryByText(/updated successfully/)).toBeNull();
   });
 
   it("a refused ban shows the native message in the dialog, records nothing, and is gone on reopening", async () => {

@@ -17,6 +17,7 @@ import { UserRoleBadge, UserStatusBadge } from "./columns";
 import { useUserDialogs, useUsers } from "./data";
 import { NO_NAME_PROVIDED, UNNAMED_USER, userDisplayName, userToastName } from "./display";
 import { USER_FORM_ID, UserForm } from "./Form";
+import { isEmptyUpdate } from "@/screens/kit/changes";
 import { createUserRequest, updateUserRequest } from "./requests";
 import type { UserFormValues } from "./schema";
 
@@ -91,7 +92,10 @@ export function EditUserDialog({ isOpen, onOpenChange, user }: UserDialogProps) 
   if (!user) return null;
   const submit = (values: UserFormValues) =>
     action.run(async () => {
-      const updated = await updateUser.mutateAsync(updateUserRequest(user, values));
+      const request = updateUserRequest(user, values);
+      // Nothing changed, nothing to send: the dialog just closes.
+      if (isEmptyUpdate(request.data)) return null;
+      const updated = await updateUser.mutateAsync(request);
       return `User "${userToastName(updated)}" updated successfully!`;
     });
 

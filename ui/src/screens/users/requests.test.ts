@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import type { UserResponse } from "@/bindings";
+import type { UpdateUserRequestDto, UserResponse } from "@/bindings";
 import { createUserRequest, updateUserRequest } from "./requests";
-import { userFormDefaults } from "./schema";
+import { userFormDefaults, type UserFormValues } from "./schema";
 
 const user: UserResponse = {
   id: "u-1",
@@ -54,21 +54,13 @@ describe("create request", () => {
 });
 
 describe("edit request", () => {
-  it("with nothing changed sends nulls and the metadata as the text reads", () => {
-    const request = updateUserRequest(user, userFormDefaults(user));
-    expect(JSON.stringify(request)).toBe(
-      '{"userId":"u-1","data":{"email":null,"first_name":null,"last_name":null,"role":null,"metadata":{"team":"core"}}}',
-    );
-  });
-
-  it("sends only the changed members; an emptied name or metadata is null", () => {
-    const values = { ...userFormDefaults(user), email: "ada@lovelace.dev", first_name: "", role: "admin", metadata: "" };
-    expect(updateUserRequest(user, values).data).toEqual({
-      email: "ada@lovelace.dev",
-      first_name: null,
-      last_name: null,
-      role: "admin",
-      metadata: null,
-    });
+  it.each<[string, Partial<UserFormValues>, UpdateUserRequestDto]>([
+    ["an untouched form sends nothing", {}, {}],
+    ["an emptied first and last name and metadata are cleared", { first_name: "", last_name: "", metadata: "" }, { first_name: null, last_name: null, metadata: null }],
+    ["changed members go alone", { email: "ada@lovelace.dev", role: "admin" }, { email: "ada@lovelace.dev", role: "admin" }],
+    ["metadata goes when its text changed", { metadata: '{"team": "ops"}' }, { metadata: { team: "ops" } }],
+    ["an emptied role is no change", { role: "" }, {}],
+  ])("%s", (_name, typed, sent) => {
+    expect(updateUserRequest(user, { ...userFormDefaults(user), ...typed })).toEqual({ userId: "u-1", data: sent });
   });
 });

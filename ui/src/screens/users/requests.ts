@@ -1,6 +1,7 @@
 import type { CreateUserRequestDto, UpdateUserRequestDto, UserResponse } from "@/bindings";
 import { metadataFromText } from "@/lib/metadata";
-import type { UserFormValues } from "./schema";
+import { changedMembers, sameMetadataText } from "@/screens/kit/changes";
+import { userFormDefaults, type UserFormValues } from "./schema";
 
 const textOrNull = (text: string | undefined) => (text ? text : null);
 
@@ -16,26 +17,29 @@ export function createUserRequest(values: UserFormValues): CreateUserRequestDto 
   };
 }
 
-const changedOrNull = (entered: string | undefined, stored: string | null) =>
-  entered && entered !== stored ? entered : null;
+/** The members an edit can change, as the request carries them. */
+function editedMembers(values: UserFormValues) {
+  return {
+    email: values.email,
+    first_name: textOrNull(values.first_name),
+    last_name: textOrNull(values.last_name),
+    role: textOrNull(values.role),
+  };
+}
 
 /**
- * The edit dialog's request: a member goes out only when it changed (null is
- * "unchanged" to the native side, so an emptied name stays as it was); the
- * metadata always goes out as the text reads. Permissions cannot be changed.
+ * The edit dialog's request: only the members the user changed. An emptied name or metadata goes
+ * as null, which clears it (the metadata to an empty object); a role cannot be emptied, so a
+ * blank one is no change. Metadata is compared as the text the form opened with. Permissions
+ * cannot be changed here.
  */
 export function updateUserRequest(
   user: UserResponse,
   values: UserFormValues,
 ): { userId: string; data: UpdateUserRequestDto } {
-  return {
-    userId: user.id,
-    data: {
-      email: values.email !== user.email ? values.email : null,
-      first_name: changedOrNull(values.first_name, user.first_name),
-      last_name: changedOrNull(values.last_name, user.last_name),
-      role: changedOrNull(values.role, user.role),
-      metadata: metadataFromText(values.metadata),
-    },
-  };
+  const initial = userFormDefaults(user);
+  const data: UpdateUserRequestDto = changedMembers(editedMembers(values), editedMembers(initial));
+  if (data.role === null) delete data.role;
+  if (!sameMetadataText(values.metadata, initial.metadata)) data.metadata = metadataFromText(values.metadata);
+  return { userId: user.id, data };
 }

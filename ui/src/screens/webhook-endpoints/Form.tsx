@@ -9,6 +9,7 @@ import { signatureAlgorithmOptions, webhookEventTypeOptions } from "./display";
 import {
   formStartValues,
   toggleSubscription,
+  editWebhookEndpointSchema,
   webhookEndpointSchema,
   type WebhookEndpointFormValues,
 } from "./schema";
@@ -19,11 +20,16 @@ export const WEBHOOK_ENDPOINT_FORM_ID = "webhook-endpoint-form";
 export interface WebhookEndpointFormProps {
   onSubmit: (values: WebhookEndpointFormValues) => void | Promise<void>;
   defaultValues?: Partial<WebhookEndpointFormValues>;
+  /**
+   * Refuse an empty subscription list (the edit): the service refuses one, and leaving the
+   * endpoint's list as it was would report a change that did not happen.
+   */
+  requireSubscriptions?: boolean;
 }
 
-export function WebhookEndpointForm({ onSubmit, defaultValues }: WebhookEndpointFormProps) {
+export function WebhookEndpointForm({ onSubmit, defaultValues, requireSubscriptions = false }: WebhookEndpointFormProps) {
   const form = useForm<WebhookEndpointFormValues>({
-    resolver: zodResolver(webhookEndpointSchema),
+    resolver: zodResolver(requireSubscriptions ? editWebhookEndpointSchema : webhookEndpointSchema),
     defaultValues: formStartValues(defaultValues),
   });
 

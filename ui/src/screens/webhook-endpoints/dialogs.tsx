@@ -5,6 +5,7 @@ import { Button } from "@/kit/button";
 import { formatRelativeTime } from "@/lib/dates";
 import { openExternal } from "@/shell/host";
 import {
+  confirmationName,
   consoleFailure,
   CopyableField,
   CopyButton,
@@ -25,6 +26,7 @@ import {
   subscriptionLabel,
 } from "./display";
 import { WEBHOOK_ENDPOINT_FORM_ID, WebhookEndpointForm } from "./Form";
+import { isEmptyUpdate } from "@/screens/kit/changes";
 import { createEndpointRequest, editFormValues, updateEndpointRequest } from "./requests";
 import type { WebhookEndpointFormValues } from "./schema";
 
@@ -83,7 +85,10 @@ export function EditWebhookEndpointDialog({ isOpen, onOpenChange, endpoint }: En
   const submit = async (values: WebhookEndpointFormValues) => {
     if (!endpoint) return;
     await run(async () => {
-      await updateWebhookEndpoint.mutateAsync({ id: endpoint.id, updates: updateEndpointRequest(values) });
+      const updates = updateEndpointRequest(values, editFormValues(endpoint));
+      // Nothing changed, nothing to send: the dialog just closes.
+      if (isEmptyUpdate(updates)) return null;
+      await updateWebhookEndpoint.mutateAsync({ id: endpoint.id, updates });
       return "Webhook endpoint updated successfully";
     });
   };
@@ -101,7 +106,7 @@ export function EditWebhookEndpointDialog({ isOpen, onOpenChange, endpoint }: En
       error={error}
       className="max-w-2xl"
     >
-      <WebhookEndpointForm onSubmit={submit} defaultValues={editFormValues(endpoint)} />
+      <WebhookEndpointForm onSubmit={submit} defaultValues={editFormValues(endpoint)} requireSubscriptions />
     </FormDialog>
   );
 }
@@ -136,7 +141,7 @@ export function DeleteWebhookEndpointDialog({ isOpen, onOpenChange, endpoint }: 
         { label: "Endpoint ID", value: endpoint.id, mono: true },
       ]}
       warning="This webhook endpoint will no longer receive events from Keygen. This action cannot be undone."
-      name={endpointConfirmationHost(endpoint.url)}
+      name={confirmationName(endpointConfirmationHost(endpoint.url), endpoint.id)}
       placeholder="Enter URL hostname"
       confirmLabel="Yes, Delete Webhook Endpoint"
       pendingLabel="Deleting Webhook Endpoint..."

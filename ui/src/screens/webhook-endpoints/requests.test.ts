@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
-import type { WebhookEndpointResponse } from "@/bindings";
+import type { UpdateWebhookEndpointRequestDto, WebhookEndpointResponse } from "@/bindings";
 import { createEndpointRequest, editFormValues, updateEndpointRequest } from "./requests";
+import type { WebhookEndpointFormValues } from "./schema";
 
 const endpoint: WebhookEndpointResponse = {
   id: "we-1",
@@ -38,23 +39,19 @@ describe("endpoint requests", () => {
     });
   });
 
-  it("edit starts from the record and sends back what has no box or option untouched", () => {
+  it("edit starts from the record; untouched it sends nothing, what has no box or option included", () => {
     const values = editFormValues(endpoint);
     expect(values).toEqual({ url: endpoint.url, subscriptions: endpoint.subscriptions, signature_algorithm: "Ed25519" });
-    expect(updateEndpointRequest(values)).toEqual({
-      url: endpoint.url,
-      subscriptions: ["license.created", "custom.kind"],
-      signature_algorithm: "Ed25519",
-    });
+    expect(updateEndpointRequest(values, values)).toEqual({});
   });
 
-  it("edit with every box cleared and the algorithm unset sends nulls", () => {
-    const values = editFormValues({ ...endpoint, signature_algorithm: "" });
-    expect(values.signature_algorithm).toBeUndefined();
-    expect(updateEndpointRequest({ ...values, subscriptions: [] })).toEqual({
-      url: endpoint.url,
-      subscriptions: null,
-      signature_algorithm: null,
-    });
+  it.each<[string, Partial<WebhookEndpointFormValues>, UpdateWebhookEndpointRequestDto]>([
+    ["a changed URL goes alone", { url: "https://b.example/in" }, { url: "https://b.example/in" }],
+    ["a ticked box sends the whole list", { subscriptions: ["license.created", "custom.kind", "*"] }, { subscriptions: ["license.created", "custom.kind", "*"] }],
+    ["a changed algorithm goes alone", { signature_algorithm: "rsa-sha256" }, { signature_algorithm: "rsa-sha256" }],
+    ["an unset algorithm and an emptied list are no change (the form refuses the list)", { signature_algorithm: undefined, subscriptions: [] }, {}],
+  ])("edit: %s", (_name, typed, sent) => {
+    const opened = editFormValues(endpoint);
+    expect(updateEndpointRequest({ ...opened, ...typed }, opened)).toEqual(sent);
   });
 });

@@ -3,6 +3,7 @@ import type {
   UpdateWebhookEndpointRequestDto,
   WebhookEndpointResponse,
 } from "@/bindings";
+import { changedMembers } from "@/screens/kit/changes";
 import type { WebhookEndpointFormValues } from "./schema";
 
 // An empty list goes out as null: the service refuses an empty subscription list.
@@ -17,12 +18,28 @@ export function createEndpointRequest(values: WebhookEndpointFormValues): Create
   };
 }
 
-export function updateEndpointRequest(values: WebhookEndpointFormValues): UpdateWebhookEndpointRequestDto {
+/** The members an edit can change, as the request carries them. */
+function editedMembers(values: WebhookEndpointFormValues) {
   return {
     url: values.url,
     subscriptions: subscriptionsOrNull(values.subscriptions),
     signature_algorithm: values.signature_algorithm || null,
   };
+}
+
+/**
+ * The edit dialog's request: only the members the user changed, compared with the values the
+ * form opened with (`editFormValues` of the endpoint). None of them can be cleared at the
+ * service: the form refuses an emptied subscription list, and an unset algorithm is no change.
+ */
+export function updateEndpointRequest(
+  values: WebhookEndpointFormValues,
+  initial: WebhookEndpointFormValues,
+): UpdateWebhookEndpointRequestDto {
+  const request: UpdateWebhookEndpointRequestDto = changedMembers(editedMembers(values), editedMembers(initial));
+  if (request.subscriptions === null) delete request.subscriptions;
+  if (request.signature_algorithm === null) delete request.signature_algorithm;
+  return request;
 }
 
 /**

@@ -17,6 +17,13 @@ export const webhookEndpointSchema = z.object({
   environment_id: z.string().optional(),
 });
 
+export const SUBSCRIPTIONS_REQUIRED = "Select at least one event";
+
+/** The edit's schema: an endpoint keeps at least one subscription. */
+export const editWebhookEndpointSchema = webhookEndpointSchema.extend({
+  subscriptions: z.array(z.string()).min(1, { message: SUBSCRIPTIONS_REQUIRED }),
+});
+
 export type WebhookEndpointFormValues = z.infer<typeof webhookEndpointSchema>;
 
 export const startValues: WebhookEndpointFormValues = {

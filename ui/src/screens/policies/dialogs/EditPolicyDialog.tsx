@@ -1,5 +1,6 @@
 import type { PolicyResponse } from "@/bindings";
 import { FormDialog, pageMessage, useDialogAction } from "@/screens/kit";
+import { isEmptyUpdate } from "@/screens/kit/changes";
 import { usePolicies } from "../data";
 import { POLICY_FORM_ID, PolicyForm } from "../Form";
 import { toUpdatePolicyRequest } from "../requests";
@@ -20,10 +21,10 @@ export function EditPolicyDialog({ isOpen, onOpenChange, policy }: PolicyDialogP
 
   const submit = (values: PolicyFormValues) =>
     action.run(async () => {
-      await updatePolicy.mutateAsync({
-        id: policy.id,
-        updates: toUpdatePolicyRequest(values, policyToFormValues(policy)),
-      });
+      const updates = toUpdatePolicyRequest(values, policyToFormValues(policy));
+      // Nothing changed, nothing to send: the dialog just closes.
+      if (isEmptyUpdate(updates)) return null;
+      await updatePolicy.mutateAsync({ id: policy.id, updates });
       return "Policy updated successfully";
     });
 
