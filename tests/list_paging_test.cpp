@@ -70,7 +70,7 @@ std::vector<ListKind> list_kinds()
         { "webhook_endpoint.list_webhook_endpoints", "Failed to fetch webhook endpoints", json::object(),
             "/v1/webhook-endpoints?page%5Bnumber%5D=2&page%5Bsize%5D=20", "/v1/webhook-endpoints?{}&page%5Bsize%5D=20", 3,
             "/v1/webhook-endpoints", "/v1/webhook-endpoints?{}", shared },
-        { "webhook_event.list_webhook_events", "Failed to fetch webhook events", json::object(),
+        { "webhook_events.list_webhook_events", "Failed to fetch webhook events", json::object(),
             "/v1/webhook-events?page%5Bnumber%5D=2&page%5Bsize%5D=20", "/v1/webhook-events?{}&page%5Bsize%5D=20", 3,
             "/v1/webhook-events", "/v1/webhook-events?{}", shared },
     };

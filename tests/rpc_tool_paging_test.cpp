@@ -41,7 +41,7 @@ std::vector<ProcedureRow> paging_rows()
             "/users?page%5Bsize%5D=20&" + cursor + "&" + every_role },
         { "webhook_endpoint.list_webhook_endpoints", json::object(), "/webhook-endpoints?page%5Bnumber%5D=3&page%5Bsize%5D=20",
             "/webhook-endpoints?" + cursor + "&page%5Bsize%5D=20" },
-        { "webhook_event.list_webhook_events", json::object(), "/webhook-events?page%5Bnumber%5D=3&page%5Bsize%5D=20",
+        { "webhook_events.list_webhook_events", json::object(), "/webhook-events?page%5Bnumber%5D=3&page%5Bsize%5D=20",
             "/webhook-events?" + cursor + "&page%5Bsize%5D=20" },
     };
     std::vector<ProcedureRow> rows;

@@ -61,7 +61,7 @@ export type Procedures = {
 
 export type JsonValue = null | boolean | number | string | JsonValue[] | { [key in string]: JsonValue };
 
-export type ListProductsRequestDto = { limit: number | null; page_size: number | null; page_number: number | null }
+export type ListProductsRequestDto = { limit: number | null; page_size: number | null; page_number: number | null; page_cursor: string | null }
 
 export type ProductResponse = { id: string; name: string; code: string | null; distribution_strategy: string | null; url: string | null; platforms: string[] | null; permissions: string[] | null; metadata: { [key in string]: JsonValue } | null; created: string; updated: string }
 
@@ -69,7 +69,7 @@ export type CreateProductRequestDto = { name: string; code: string; distribution
 
 export type UpdateProductRequestDto = { name: string | null; code?: string | null; distribution_strategy: string | null; url?: string | null; platforms: string[] | null; permissions: string[] | null; metadata: { [key in string]: JsonValue } | null }
 
-export type ListPoliciesRequestDto = { limit: number | null; page_size: number | null; page_number: number | null; product_id: string | null }
+export type ListPoliciesRequestDto = { limit: number | null; page_size: number | null; page_number: number | null; page_cursor: string | null; product_id: string | null }
 
 export type PolicyResponse = { id: string; name: string; duration: number | null; strict: boolean; floating: boolean; require_heartbeat: boolean; heartbeat_duration: number | null; heartbeat_cull_strategy: string | null; heartbeat_resurrection_strategy: string | null; heartbeat_basis: string | null; machine_uniqueness_strategy: string | null; component_uniqueness_strategy: string | null; machine_matching_strategy: string | null; component_matching_strategy: string | null; expiration_strategy: string; expiration_basis: string | null; renewal_basis: string | null; authentication_strategy: string; machine_leasing_strategy: string; process_leasing_strategy: string; overage_strategy: string; transfer_strategy: string; max_machines: number | null; max_processes: number | null; max_cores: number | null; max_uses: number | null; encrypted: boolean; protected: boolean; require_check_in: boolean; check_in_interval: string | null; check_in_interval_count: number | null; use_pool: boolean; max_licenses: number | null; max_users: number | null; metadata: { [key in string]: JsonValue } | null; created: string; updated: string; product_id: string | null }
 
@@ -77,7 +77,7 @@ export type CreatePolicyRequestDto = { name: string; duration: number | null; st
 
 export type UpdatePolicyRequestDto = { name: string | null; duration?: number | null; strict: boolean | null; floating: boolean | null; require_heartbeat: boolean | null; heartbeat_duration?: number | null; heartbeat_cull_strategy: string | null; heartbeat_resurrection_strategy: string | null; heartbeat_basis: string | null; machine_uniqueness_strategy: string | null; component_uniqueness_strategy: string | null; machine_matching_strategy: string | null; component_matching_strategy: string | null; expiration_strategy: string | null; expiration_basis: string | null; renewal_basis: string | null; authentication_strategy: string | null; machine_leasing_strategy: string | null; process_leasing_strategy: string | null; overage_strategy: string | null; transfer_strategy: string | null; max_machines?: number | null; max_processes?: number | null; max_cores?: number | null; max_uses?: number | null; protected: boolean | null; require_check_in: boolean | null; check_in_interval: string | null; check_in_interval_count?: number | null; max_users?: number | null; metadata?: { [key in string]: JsonValue } | null }
 
-export type LicenseListOptions = { limit: number | null; page_number: number | null; page_size: number | null; status: string | null; product: string | null; policy: string | null; owner: string | null; user: string | null }
+export type LicenseListOptions = { limit: number | null; page_number: number | null; page_size: number | null; page_cursor: string | null; status: string | null; product: string | null; policy: string | null; owner: string | null; user: string | null }
 
 export type LicenseResponse = { id: string; key: string | null; name: string | null; expiry: string | null; status: string | null; uses: number | null; max_machines: number | null; max_cores: number | null; max_uses: number | null; max_processes: number | null; max_users: number | null; protected: boolean | null; suspended: boolean | null; permissions: string[] | null; policy: string | null; metadata: { [key in string]: JsonValue } | null; account_id: string | null; product_id: string | null; group_id: string | null; owner_id: string | null }
 
@@ -89,13 +89,13 @@ export type MachineResponse = { id: string; fingerprint: string; name: string | 
 
 export type ActivateMachineRequest = { license_id: string; fingerprint: string; name: string | null; platform: string | null; hostname: string | null; ip: string | null; cores: number | null }
 
-export type MachineListFiltersDto = { limit: number | null; page_size: number | null; page_number: number | null; license: string | null; user: string | null; platform: string | null; name: string | null; fingerprint: string | null; ip: string | null; hostname: string | null; product: string | null; owner: string | null; group: string | null; metadata: { [key in string]: JsonValue } | null }
+export type MachineListFiltersDto = { limit: number | null; page_size: number | null; page_number: number | null; page_cursor: string | null; license: string | null; user: string | null; platform: string | null; name: string | null; fingerprint: string | null; ip: string | null; hostname: string | null; product: string | null; owner: string | null; group: string | null; metadata: { [key in string]: JsonValue } | null }
 
 export type CreateMachineRequestDto = { fingerprint: string; name: string | null; platform: string | null; hostname: string | null; ip: string | null; cores: number | null; metadata: { [key in string]: JsonValue } | null; license_id: string }
 
 export type UpdateMachineRequestDto = { name: string | null; platform: string | null; hostname: string | null; ip: string | null; cores: number | null; metadata: { [key in string]: JsonValue } | null }
 
-export type ListUsersFiltersDto = { limit: number | null; page_size: number | null; page_number: number | null; status: string | null; assigned: boolean | null; product: string | null; group: string | null; roles: string[] | null; metadata: { [key in string]: JsonValue } | null }
+export type ListUsersFiltersDto = { limit: number | null; page_size: number | null; page_number: number | null; page_cursor: string | null; status: string | null; assigned: boolean | null; product: string | null; group: string | null; roles: string[] | null; metadata: { [key in string]: JsonValue } | null }
 
 export type UserResponse = { id: string; email: string; first_name: string | null; last_name: string | null; full_name: string | null; status: string; role: string; permissions: string[] | null; metadata: { [key in string]: JsonValue } | null; created: string; updated: string }
 
@@ -113,7 +113,7 @@ export type SettingsResponse = { success: boolean; message: string }
 
 export type AccountIdRequest = { [key in string]: string }
 
-export type ListWebhookEndpointsRequestDto = { limit: number | null; page_size: number | null; page_number: number | null }
+export type ListWebhookEndpointsRequestDto = { limit: number | null; page_size: number | null; page_number: number | null; page_cursor: string | null }
 
 export type WebhookEndpointResponse = { id: string; url: string; subscriptions: string[]; signature_algorithm: string; created: string; updated: string; account_id: string | null; environment_id: string | null }
 
@@ -121,6 +121,6 @@ export type CreateWebhookEndpointRequestDto = { url: string; subscriptions: stri
 
 export type UpdateWebhookEndpointRequestDto = { url: string | null; subscriptions: string[] | null; signature_algorithm: string | null }
 
-export type ListWebhookEventsRequestDto = { limit: number | null; page_size: number | null; page_number: number | null }
+export type ListWebhookEventsRequestDto = { limit: number | null; page_size: number | null; page_number: number | null; page_cursor: string | null }
 
 export type WebhookEventResponse = { id: string; endpoint: string; payload: JsonValue; event: string; status: string; last_response_code: number | null; last_response_body: string | null; created: string; updated: string; account_id: string | null }
