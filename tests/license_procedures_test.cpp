@@ -260,7 +260,7 @@ TEST_F(LicenseProcedures, RefusedInputsSendNothing)
     std::string update_expiry = "Invalid expiry date format. Use RFC3339 format (e.g., '2025-12-31T23:59:59Z')";
     Case cases[] = {
         { "query", "list_licenses", json::array({ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr }), bad_input },
-        { "query", "list_licenses", json::array({ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr }), bad_input },
+        { "query", "list_licenses", json::array({ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr }), bad_input },
         { "query", "list_licenses", "abc", bad_input },
         { "query", "list_licenses", 5, bad_input },
         { "query", "list_licenses", { { "limit", "20" } }, bad_input },

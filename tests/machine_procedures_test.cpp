@@ -15,6 +15,7 @@ struct ListCase {
     char const* label;
     json input;
     char const* target;
+    char const* refused = nullptr; // the failure, when the service refuses the paging
 };
 
 }
@@ -31,7 +32,8 @@ TEST_F(MachineProcedures, ListSendsOnePairPerGivenFilter)
             "/v1/machines?license=L1&page%5Bnumber%5D=2&page%5Bsize%5D=20&limit=20" },
         { "empty text", { { "name", "" } }, "/v1/machines?name=" },
         { "unsigned paging", { { "limit", 4294967295u }, { "page_number", 2147483648u } },
-            "/v1/machines?page%5Bnumber%5D=2147483648&limit=4294967295" },
+            "/v1/machines?page%5Bnumber%5D=2147483648&limit=4294967295",
+            "Failed to fetch machines: API Error API_ERROR: page number must be a number between 1 and 100 (got 2147483648)" },
         { "metadata kinds", { { "metadata", { { "tier", "pro" }, { "seats", 3 }, { "beta", true } } } },
             "/v1/machines?metadata%5Bbeta%5D=true&metadata%5Bseats%5D=3&metadata%5Btier%5D=pro" },
         { "reserved characters", { { "hostname", "a b&c=d" }, { "metadata", { { "a]&b", "x y" } } } },
@@ -46,8 +48,13 @@ TEST_F(MachineProcedures, ListSendsOnePairPerGivenFilter)
     for (auto const& c : cases) {
         service.clear();
         auto r = query("machine.list_machines", c.input);
-        ASSERT_TRUE(r.ok) << c.label << ": " << r.message;
-        EXPECT_EQ(r.data, json::array()) << c.label;
+        if (c.refused) {
+            EXPECT_FALSE(r.ok) << c.label;
+            EXPECT_EQ(r.message, c.refused) << c.label;
+        } else {
+            ASSERT_TRUE(r.ok) << c.label << ": " << r.message;
+            EXPECT_EQ(r.data, json::array()) << c.label;
+        }
         ASSERT_EQ(service.count(), 1u) << c.label;
         auto sent = service.last();
         EXPECT_EQ(sent.method, "GET") << c.label;

@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(ListFilters, MachineInputs,
         InputCase { "query", "machine.list_machines", R"("abc")", false },
         InputCase { "query", "machine.list_machines", "[null,null,null,null,null,null,null,null,null,null,null,null,null,null]", true },
         InputCase { "query", "machine.list_machines", "[null,null,null,null,null,null,null,null,null,null,null,null,null]", false },
-        InputCase { "query", "machine.list_machines", "[null,null,null,null,null,null,null,null,null,null,null,null,null,null,null]", false }));
+        InputCase { "query", "machine.list_machines", "[null,null,null,null,null,null,null,null,null,null,null,null,null,null,null]", true },
+        InputCase { "query", "machine.list_machines", "[null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null]", false }));
 
 INSTANTIATE_TEST_SUITE_P(CreateAndUpdate, MachineInputs,
     ::testing::Values(

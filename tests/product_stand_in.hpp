@@ -1,6 +1,8 @@
 #pragma once
 // A loopback stand-in of the licensing service for the product and policy suites: answers
-// requests in the order scripted and records each one raw (method, target, headers, body).
+// requests in the order scripted and records each one raw (method, target, headers, body). A
+// list request with paging the service refuses is refused as the service does, whatever is
+// scripted (support/stand_in.hpp).
 
 #include <httplib.h>
 
@@ -10,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/stand_in.hpp"
 
 namespace quorvel_test {
 
@@ -36,6 +40,11 @@ public:
             requests_.push_back({ req.method, req.target, req.headers, req.body });
             if (on_request_)
                 on_request_(requests_.back());
+            if (auto refused = paging_refusal(req.method, req.params)) {
+                res.status = refused->status;
+                res.set_content(refused->body, refused->content_type.c_str());
+                return;
+            }
             if (answers_.empty()) {
                 res.status = 599;
                 return;

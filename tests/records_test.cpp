@@ -21,7 +21,20 @@ struct Outer {
     std::optional<Limits> inner;
 };
 
+// A record that gained a member between two of its old ones.
+struct Grown {
+    std::optional<std::int32_t> first;
+    std::optional<std::string> added;
+    std::optional<std::string> last;
+};
+
 }
+
+template<>
+struct quorvel_lib::records::Describe<Grown> {
+    static constexpr std::string_view name = "Grown";
+    static constexpr auto members = std::make_tuple(member("first", &Grown::first), added_member("added", &Grown::added), member("last", &Grown::last));
+};
 
 QUORVEL_RECORD(Limits, name, count, limit, flag, tags, cap, metadata);
 QUORVEL_RECORD(Outer, id, inner);
@@ -116,6 +129,29 @@ TEST(RecordReading, UpdatePairNeedsExactlyTwoElements)
     EXPECT_FALSE(read<Pair>(Json::parse(R"(["id",null])")));
     EXPECT_FALSE(read<Pair>(Json::parse(R"(["id"])")));
     EXPECT_FALSE(read<Pair>(Json::parse(std::string(R"([5,)") + rec + "]")));
+}
+
+TEST(RecordReading, ArrayWithoutAnAddedMemberKeepsTheOldPositions)
+{
+    auto old_form = read<Grown>(Json::parse(R"([1,"z"])"));
+    ASSERT_TRUE(old_form);
+    EXPECT_EQ(old_form->first, 1);
+    EXPECT_EQ(old_form->added, std::nullopt);
+    EXPECT_EQ(old_form->last, "z");
+
+    auto whole = read<Grown>(Json::parse(R"([1,"a","z"])"));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->added, "a");
+    EXPECT_EQ(whole->last, "z");
+
+    EXPECT_FALSE(read<Grown>(Json::parse(R"([1])")));
+    EXPECT_FALSE(read<Grown>(Json::parse(R"([1,"a","z",null])")));
+    EXPECT_FALSE(read<Grown>(Json::parse(R"([1,5])"))) << "the old positions keep their types";
+    EXPECT_TRUE(read<Grown>(Json::parse(R"({"added":"a"})")));
+
+    TypeRegistry r;
+    typescript<Grown>(r);
+    EXPECT_EQ(r.render(), "export type Grown = { first: number | null; added: string | null; last: string | null }\n\n");
 }
 
 TEST(RecordWriting, EveryMemberIsWrittenWithNullForNone)

@@ -261,6 +261,6 @@ TEST(UserRecordTypes, DescribeMembersInOrderWithNullables)
         "export type UpdateUserRequestDto = { email?: string | null; first_name?: string | null; last_name?: string | null; "
         "role?: string | null; metadata?: { [key in string]: JsonValue } | null }\n\n"
         "export type ListUsersFiltersDto = { limit: number | null; page_size: number | null; page_number: number | null; "
-        "status: string | null; assigned: boolean | null; product: string | null; group: string | null; "
+        "page_cursor: string | null; status: string | null; assigned: boolean | null; product: string | null; group: string | null; "
         "roles: string[] | null; metadata: { [key in string]: JsonValue } | null }\n\n");
 }

@@ -204,5 +204,5 @@ TEST(WebhookEndpointRecordTypes, DescribeMembersInOrderWithNullables)
         "export type UpdateWebhookEndpointRequestDto = { url?: string | null; subscriptions?: string[] | null; "
         "signature_algorithm?: string | null }\n\n"
         "export type ListWebhookEndpointsRequestDto = { limit: number | null; page_size: number | null; "
-        "page_number: number | null }\n\n");
+        "page_number: number | null; page_cursor: string | null }\n\n");
 }

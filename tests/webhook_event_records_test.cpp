@@ -120,5 +120,5 @@ TEST(WebhookEventRecordTypes, DescribeMembersInOrderWithNullables)
         "status: string; last_response_code: number | null; last_response_body: string | null; created: string; "
         "updated: string; account_id: string | null }\n\n"
         "export type ListWebhookEventsRequestDto = { limit: number | null; page_size: number | null; "
-        "page_number: number | null }\n\n");
+        "page_number: number | null; page_cursor: string | null }\n\n");
 }

@@ -6,7 +6,9 @@
 // Reading rules: a record reads from an object (exact member names, unknown members ignored,
 // last duplicate wins since the parser keeps the last value) or from an array of exactly the
 // member count in declaration order. Required members must hold a value of their type;
-// optional members may be absent or null. Integers only from JSON integers in range.
+// optional members may be absent or null. Integers only from JSON integers in range. A member
+// added to a record after its array form was in use (`added_member`) may be left out of an
+// array: one without it holds the other members at the positions they always had.
 
 #include <nlohmann/json.hpp>
 
@@ -40,6 +42,7 @@ template<class R, class M>
 struct Member {
     std::string_view name;
     M R::*pointer;
+    bool array_may_omit = false;
 };
 
 template<class R, class M>
@@ -85,6 +88,14 @@ template<class T>
 struct IsTri : std::false_type { };
 template<class T>
 struct IsTri<Tri<T>> : std::true_type { };
+
+// A member that callers of a record's array form have never sent: an array may leave it out.
+template<class R, class M>
+constexpr Member<R, M> added_member(std::string_view name, M R::*pointer)
+{
+    static_assert(IsOptionalLike<M>::value, "only an optional member can be left out");
+    return { name, pointer, true };
+}
 
 // --- value codecs --------------------------------------------------------------------------
 
@@ -324,16 +335,18 @@ template<class R>
 struct Codec<R, std::enable_if_t<IsRecord<R>::value>> {
     static constexpr auto& members = Describe<R>::members;
     static constexpr size_t count = std::tuple_size_v<std::decay_t<decltype(Describe<R>::members)>>;
+    static constexpr size_t added_count = std::apply([](auto const&... m) { return (size_t { m.array_may_omit } + ... + 0); }, Describe<R>::members);
 
     static bool read(Json const& j, R& out, ReadError& err)
     {
         if (j.is_object())
             return std::apply([&](auto const&... m) { return (read_named(j, out, m, err) && ...); }, members);
         if (j.is_array()) {
-            if (j.size() != count)
+            bool whole = j.size() == count;
+            if (!whole && (added_count == 0 || j.size() != count - added_count))
                 return false;
             size_t index = 0;
-            return std::apply([&](auto const&... m) { return (read_element(j[index++], out, m, err) && ...); }, members);
+            return std::apply([&](auto const&... m) { return (read_element(j, index, whole, out, m, err) && ...); }, members);
         }
         return false;
     }
@@ -395,7 +408,15 @@ private:
     }
 
     template<class M>
-    static bool read_element(Json const& value, R& out, M const& m, ReadError& err) { return read_value(value, out, m, err); }
+    static bool read_element(Json const& j, size_t& index, bool whole, R& out, M const& m, ReadError& err)
+    {
+        using V = member_type<M>;
+        if (m.array_may_omit && !whole) {
+            out.*(m.pointer) = V {};
+            return true;
+        }
+        return read_value(j[index++], out, m, err);
+    }
 
     template<class M>
     static bool fail_at(M const& m, ReadError& err, char const* what)

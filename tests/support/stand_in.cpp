@@ -4,6 +4,10 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
 namespace quorvel_test {
 
 using nlohmann::json;
@@ -30,6 +34,69 @@ Answer Answer::error(int status, std::string code, std::string detail)
     return json(status, { { "errors", json::array({ { { "code", std::move(code) }, { "detail", std::move(detail) } } }) } });
 }
 
+namespace {
+
+// A paging value the service takes: a decimal number from 1 to 100.
+std::optional<int> page_value(std::string const& text)
+{
+    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    int value = std::stoi(text);
+    if (value < 1 || value > 100)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> param(QueryParams const& params, std::string const& key)
+{
+    auto it = params.find(key);
+    return it == params.end() ? std::nullopt : std::optional(it->second);
+}
+
+std::optional<int> page_param(QueryParams const& params, std::string const& key)
+{
+    auto given = param(params, key);
+    return given ? page_value(*given) : std::nullopt;
+}
+
+}
+
+std::optional<Answer> paging_refusal(std::string const& method, QueryParams const& params)
+{
+    if (method != "GET")
+        return std::nullopt;
+    for (auto [key, name] : { std::pair { "page[number]", "page number" }, std::pair { "page[size]", "page size" } }) {
+        auto given = param(params, key);
+        if (!given || page_value(*given))
+            continue;
+        json error = { { "title", "Bad request" }, { "detail", fmt::format("{} must be a number between 1 and 100 (got {})", name, *given) },
+            { "source", { { "parameter", key } } } };
+        return Answer::json(400, { { "errors", json::array({ error }) } });
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// One page of a served list, as the service cuts it.
+json served_page(std::vector<json> const& records, QueryParams const& params)
+{
+    size_t size = page_param(params, "page[size]").value_or(page_param(params, "limit").value_or(10));
+    size_t first = 0;
+    if (auto cursor = param(params, "page[cursor]"); cursor && !cursor->empty()) {
+        auto at = std::find_if(records.begin(), records.end(), [&](json const& r) { return r.value("id", "") == *cursor; });
+        first = at == records.end() ? records.size() : static_cast<size_t>(at - records.begin()) + 1;
+    } else if (auto number = page_param(params, "page[number]")) {
+        first = (static_cast<size_t>(*number) - 1) * size;
+    }
+    json data = json::array();
+    for (size_t i = first; i < records.size() && i < first + size; ++i)
+        data.push_back(records[i]);
+    return { { "data", std::move(data) } };
+}
+
+}
+
 StandIn::StandIn()
     : server_(std::make_unique<httplib::Server>())
     , default_(Answer::text(599, "no scripted answer", "text/plain"))
@@ -43,7 +110,10 @@ StandIn::StandIn()
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(recorded);
-            answer = choose(req.method, recorded.path());
+            if (auto refused = paging_refusal(req.method, req.params))
+                answer = std::move(*refused);
+            else
+                answer = choose(req.method, recorded.path(), req.params);
         }
         if (answer.delay.count() > 0)
             std::this_thread::sleep_for(answer.delay);
@@ -73,10 +143,12 @@ StandIn::~StandIn()
         thread_.join();
 }
 
-Answer StandIn::choose(std::string const& method, std::string const& path)
+Answer StandIn::choose(std::string const& method, std::string const& path, QueryParams const& params)
 {
     if (auto it = routes_.find({ method, path }); it != routes_.end())
         return it->second;
+    if (auto it = lists_.find(path); method == "GET" && it != lists_.end())
+        return Answer::json(200, served_page(it->second, params));
     if (!queue_.empty()) {
         Answer next = std::move(queue_.front());
         queue_.pop_front();
@@ -89,6 +161,13 @@ StandIn& StandIn::on(std::string method, std::string raw_path, Answer answer)
 {
     std::lock_guard lock(mutex_);
     routes_[{ std::move(method), std::move(raw_path) }] = std::move(answer);
+    return *this;
+}
+
+StandIn& StandIn::serve_list(std::string raw_path, std::vector<json> records)
+{
+    std::lock_guard lock(mutex_);
+    lists_[std::move(raw_path)] = std::move(records);
     return *this;
 }
 
@@ -130,6 +209,7 @@ void StandIn::clear()
     requests_.clear();
     queue_.clear();
     routes_.clear();
+    lists_.clear();
 }
 
 client::ServiceClientConfig ConfigScope::account(std::string api_url, std::string account, std::optional<std::string> token)

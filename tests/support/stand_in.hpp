@@ -9,7 +9,9 @@
 //   EXPECT_EQ(service.last().target, "/v1/licenses/L1");
 //
 // Answers are chosen in this order: a route scripted with on() for the method and the raw path
-// (the target up to '?'), then the next queued answer, then the default answer.
+// (the target up to '?'), then a list served with serve_list(), then the next queued answer,
+// then the default answer. Before any of them, a list request whose "page[number]" or
+// "page[size]" lies outside 1-100 is refused as the service refuses it (paging_refusal).
 
 #include <chrono>
 #include <condition_variable>
@@ -48,6 +50,9 @@ struct RecordedRequest {
     nlohmann::json json_body() const { return nlohmann::json::parse(body, nullptr, false); }
 };
 
+// The decoded query pairs of a request, in the form the HTTP server gives them.
+using QueryParams = std::multimap<std::string, std::string>;
+
 struct Answer {
     int status = 200;
     std::string body;
@@ -62,6 +67,11 @@ struct Answer {
     static Answer error(int status, std::string code, std::string detail);
 };
 
+// The service takes "page[number]" and "page[size]" from 1 to 100 only; past page 100 a list
+// goes on with "page[cursor]". A GET with a paging value outside that range (or not a number)
+// gets the service's 400 with a JSON:API error naming the parameter; none otherwise.
+std::optional<Answer> paging_refusal(std::string const& method, QueryParams const& params);
+
 class StandIn {
 public:
     StandIn();
@@ -75,6 +85,11 @@ public:
     StandIn& on(std::string method, std::string raw_path, Answer answer);
     StandIn& enqueue(Answer answer);
     StandIn& set_default(Answer answer);
+    // Serves GET `raw_path` from `records` (resource objects, newest first) as the service pages
+    // a list: "page[cursor]" gives the records after the one with that id (an empty cursor: from
+    // the first), "page[number]" counts pages of "page[size]" records; without a size, or
+    // without paging, "limit" records (10 when not given).
+    StandIn& serve_list(std::string raw_path, std::vector<nlohmann::json> records);
 
     std::vector<RecordedRequest> requests() const;
     RecordedRequest last() const;
@@ -82,13 +97,14 @@ public:
     void clear();
 
 private:
-    Answer choose(std::string const& method, std::string const& path);
+    Answer choose(std::string const& method, std::string const& path, QueryParams const& params);
 
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;
     mutable std::mutex mutex_;
     std::map<std::pair<std::string, std::string>, Answer> routes_;
+    std::map<std::string, std::vector<nlohmann::json>> lists_;
     std::deque<Answer> queue_;
     Answer default_;
     std::vector<RecordedRequest> requests_;

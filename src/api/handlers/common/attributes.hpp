@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -60,24 +61,38 @@ std::optional<T> const& given(std::optional<T> const& value) { return value; }
 template<class T>
 std::optional<T> given(records::Tri<T> const& value) { return value.has_value() ? std::optional<T>(value.value) : std::nullopt; }
 
-// Where "page[number]" stands among the paging pairs; each kind's list query keeps the order
+// Where a page starts. The service counts pages only up to 100; past that it goes on from a
+// cursor, the id of the last record received. A given cursor therefore takes the place of the
+// page number (the number is then not sent), with the page size beside it as usual.
+template<class Number>
+std::optional<std::pair<std::string, nlohmann::json>> page_start(std::optional<Number> const& number, std::optional<std::string> const& cursor)
+{
+    if (cursor)
+        return std::pair { std::string("page[cursor]"), nlohmann::json(*cursor) };
+    if (number)
+        return std::pair { std::string("page[number]"), nlohmann::json(*number) };
+    return std::nullopt;
+}
+
+// Where the page's start stands among the paging pairs; each kind's list query keeps the order
 // its requests have always had.
 enum class PageOrder { size_first, number_first };
 
-// "limit", "page[size]" and "page[number]" (or "page[number]" before "page[size]"), each when
-// given.
+// "limit", "page[size]" and the page's start ("page[number]" or "page[cursor]"), each when
+// given; `number_first` puts the start before "page[size]".
 template<class Paging>
 client::QueryPairs paging_query(Paging const& input, PageOrder order = PageOrder::size_first)
 {
     client::QueryPairs query;
+    auto start = page_start(input.page_number, input.page_cursor);
     if (input.limit)
         query.emplace_back("limit", *input.limit);
-    if (order == PageOrder::number_first && input.page_number)
-        query.emplace_back("page[number]", *input.page_number);
+    if (order == PageOrder::number_first && start)
+        query.push_back(*start);
     if (input.page_size)
         query.emplace_back("page[size]", *input.page_size);
-    if (order == PageOrder::size_first && input.page_number)
-        query.emplace_back("page[number]", *input.page_number);
+    if (order == PageOrder::size_first && start)
+        query.push_back(*start);
     return query;
 }
 

@@ -64,6 +64,7 @@ struct LicenseListOptions {
     std::optional<std::int32_t> limit;
     std::optional<std::int32_t> page_number;
     std::optional<std::int32_t> page_size;
+    std::optional<std::string> page_cursor;
     std::optional<std::string> status;
     std::optional<std::string> product;
     std::optional<std::string> policy;
@@ -148,6 +149,7 @@ struct quorvel_lib::records::Describe<quorvel_lib::api::handlers::license::Licen
     using T = quorvel_lib::api::handlers::license::LicenseListOptions;
     static constexpr std::string_view name = "LicenseListOptions";
     static constexpr auto members = std::make_tuple(member("limit", &T::limit), member("page_number", &T::page_number),
-        member("page_size", &T::page_size), member("status", &T::status), member("product", &T::product),
+        member("page_size", &T::page_size), added_member("page_cursor", &T::page_cursor), member("status", &T::status),
+        member("product", &T::product),
         member("policy", &T::policy), member("owner", &T::owner), member("user", &T::user));
 };

@@ -1,5 +1,6 @@
 #include "api/handlers/license/rest_client.hpp"
 
+#include "api/handlers/common/attributes.hpp"
 #include "api/handlers/common/resource_documents.hpp"
 #include "client/request.hpp"
 #include "client/text.hpp"
@@ -17,10 +18,10 @@ struct QueryKey {
     char const* key;
 };
 
-// The list options and the query keys they become.
+// The list options and the query keys they become; the page's start (its number, or the
+// cursor in its place) is the shared paging rule's.
 constexpr QueryKey query_keys[] = {
     { &LicenseListOptions::limit, nullptr, "limit" },
-    { &LicenseListOptions::page_number, nullptr, "page[number]" },
     { &LicenseListOptions::page_size, nullptr, "page[size]" },
     { nullptr, &LicenseListOptions::status, "status" },
     { nullptr, &LicenseListOptions::product, "product" },
@@ -72,6 +73,8 @@ std::optional<json> build_query(std::optional<LicenseListOptions> const& options
         else if (entry.text && (*options).*entry.text)
             query[entry.key] = *((*options).*entry.text);
     }
+    if (auto start = page_start(options->page_number, options->page_cursor))
+        query[start->first] = std::move(start->second);
     if (query.empty())
         return std::nullopt;
     return query;

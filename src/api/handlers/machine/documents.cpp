@@ -125,7 +125,9 @@ QueryPairs machine_list_query(MachineFilter const& f)
         for (auto const& [key, value] : metadata.items())
             pairs.emplace_back("metadata[" + key + "]", metadata_filter_value(value));
     }
-    number("page[number]", f.page_number);
+    // The page's start: its number, or the cursor in its place (common/attributes.hpp).
+    if (auto start = page_start(f.page_number, f.page_cursor))
+        pairs.emplace_back(std::move(start->first), start->second.is_string() ? start->second.get<std::string>() : start->second.dump());
     number("page[size]", f.page_size);
     number("limit", f.limit);
     return pairs;

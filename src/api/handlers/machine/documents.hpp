@@ -58,6 +58,7 @@ struct MachineFilter {
     std::optional<std::uint32_t> limit;
     std::optional<std::uint32_t> page_size;
     std::optional<std::uint32_t> page_number;
+    std::optional<std::string> page_cursor;
     std::optional<std::string> license;
     std::optional<std::string> user;
     std::optional<std::string> platform;

@@ -18,7 +18,7 @@ MachineChanges changes_of(UpdateMachineRequestDto&& dto)
 MachineFilter filter_of(MachineListFiltersDto&& dto)
 {
     return {
-        dto.limit, dto.page_size, dto.page_number,
+        dto.limit, dto.page_size, dto.page_number, std::move(dto.page_cursor),
         std::move(dto.license), std::move(dto.user), std::move(dto.platform), std::move(dto.name),
         std::move(dto.fingerprint), std::move(dto.ip), std::move(dto.hostname), std::move(dto.product),
         std::move(dto.owner), std::move(dto.group), std::move(dto.metadata),

@@ -37,6 +37,7 @@ struct MachineListFiltersDto {
     std::optional<std::uint32_t> limit;
     std::optional<std::uint32_t> page_size;
     std::optional<std::uint32_t> page_number;
+    std::optional<std::string> page_cursor;
     std::optional<std::string> license;
     std::optional<std::string> user;
     std::optional<std::string> platform;
@@ -102,6 +103,7 @@ struct quorvel_lib::records::Describe<quorvel_lib::api::handlers::machine::Machi
         member("limit", &T::limit),
         member("page_size", &T::page_size),
         member("page_number", &T::page_number),
+        added_member("page_cursor", &T::page_cursor),
         member("license", &T::license),
         member("user", &T::user),
         member("platform", &T::platform),

@@ -140,6 +140,7 @@ struct ListPoliciesRequestDto {
     std::optional<std::uint32_t> limit;
     std::optional<std::uint32_t> page_size;
     std::optional<std::uint32_t> page_number;
+    std::optional<std::string> page_cursor;
     std::optional<std::string> product_id;
 };
 
@@ -295,6 +296,7 @@ struct Describe<api::handlers::policy::ListPoliciesRequestDto> {
         member("limit", &T::limit),
         member("page_size", &T::page_size),
         member("page_number", &T::page_number),
+        added_member("page_cursor", &T::page_cursor),
         member("product_id", &T::product_id));
 };
 

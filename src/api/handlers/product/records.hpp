@@ -52,6 +52,7 @@ struct ListProductsRequestDto {
     std::optional<std::uint32_t> limit;
     std::optional<std::uint32_t> page_size;
     std::optional<std::uint32_t> page_number;
+    std::optional<std::string> page_cursor;
 };
 
 } // namespace quorvel_lib::api::handlers::product
@@ -110,7 +111,8 @@ struct Describe<api::handlers::product::ListProductsRequestDto> {
     static constexpr auto members = std::make_tuple(
         member("limit", &T::limit),
         member("page_size", &T::page_size),
-        member("page_number", &T::page_number));
+        member("page_number", &T::page_number),
+        added_member("page_cursor", &T::page_cursor));
 };
 
 } // namespace quorvel_lib::records

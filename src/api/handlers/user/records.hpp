@@ -50,6 +50,7 @@ struct ListUsersFiltersDto {
     std::optional<std::uint32_t> limit;
     std::optional<std::uint32_t> page_size;
     std::optional<std::uint32_t> page_number;
+    std::optional<std::string> page_cursor;
     std::optional<std::string> status;
     std::optional<bool> assigned;
     std::optional<std::string> product;
@@ -92,7 +93,8 @@ struct quorvel_lib::records::Describe<quorvel_lib::api::handlers::user::ListUser
     using T = quorvel_lib::api::handlers::user::ListUsersFiltersDto;
     static constexpr std::string_view name = "ListUsersFiltersDto";
     static constexpr auto members = std::make_tuple(member("limit", &T::limit), member("page_size", &T::page_size),
-        member("page_number", &T::page_number), member("status", &T::status), member("assigned", &T::assigned),
+        member("page_number", &T::page_number), added_member("page_cursor", &T::page_cursor), member("status", &T::status),
+        member("assigned", &T::assigned),
         member("product", &T::product), member("group", &T::group), member("roles", &T::roles),
         member("metadata", &T::metadata));
 };

@@ -29,6 +29,7 @@ struct ListWebhookEventsRequestDto {
     std::optional<std::int32_t> limit;
     std::optional<std::int32_t> page_size;
     std::optional<std::int32_t> page_number;
+    std::optional<std::string> page_cursor;
 };
 
 } // namespace quorvel_lib::api::handlers::webhook_event
@@ -48,5 +49,5 @@ struct quorvel_lib::records::Describe<quorvel_lib::api::handlers::webhook_event:
     using T = quorvel_lib::api::handlers::webhook_event::ListWebhookEventsRequestDto;
     static constexpr std::string_view name = "ListWebhookEventsRequestDto";
     static constexpr auto members = std::make_tuple(member("limit", &T::limit), member("page_size", &T::page_size),
-        member("page_number", &T::page_number));
+        member("page_number", &T::page_number), added_member("page_cursor", &T::page_cursor));
 };
