@@ -1,3 +1,4 @@
+import { format } from "date-fns";
 import { ChevronDownIcon, ChevronLeftIcon, ChevronRightIcon } from "lucide-react";
 import { useEffect, useRef, type ComponentProps } from "react";
 import { DayPicker, getDefaultClassNames, type DayButtonProps } from "react-day-picker";
@@ -15,6 +16,7 @@ export function Calendar({
   showOutsideDays = true,
   captionLayout = "label",
   components,
+  formatters,
   ...props
 }: ComponentProps<typeof DayPicker>) {
   const defaults = getDefaultClassNames();
@@ -22,6 +24,8 @@ export function Calendar({
     <DayPicker
       showOutsideDays={showOutsideDays}
       captionLayout={captionLayout}
+      // Short month names keep the month and year lists between the arrows.
+      formatters={{ formatMonthDropdown: (month) => format(month, "MMM"), ...formatters }}
       className={cn("group/calendar bg-background p-3 [--cell-size:--spacing(8)] in-data-[slot=popover-content]:bg-transparent", className)}
       classNames={{
         root: cn("w-fit", defaults.root),
