@@ -19,8 +19,9 @@ const { service, page, step, screenshot } = session;
 const { relation } = service;
 
 const product = service.add("products", { attributes: { name: "Studio Suite" } });
-service.add("policies", { attributes: { name: "Yearly" }, relationships: { product: relation("products", product.id) } });
-const licence = (name, attributes = {}) => service.add("licenses", { attributes: { name, ...attributes } });
+const policy = service.add("policies", { attributes: { name: "Yearly" }, relationships: { product: relation("products", product.id) } });
+const licence = (name, attributes = {}) =>
+  service.add("licenses", { attributes: { name, ...attributes }, relationships: { policy: relation("policies", policy.id) } });
 const open = licence("Open Licence");
 const dated = licence("Dated Licence", { expiry: "2031-05-01T10:20:30.456Z" });
 
@@ -104,9 +105,9 @@ for (const size of sizes) {
     await page.setViewportSize(size);
     await page.getByRole("button", { name: "Add License" }).click();
     const dialog = createDialog();
-    await field(dialog).waitFor();
-    await expectReading(dialog, "none", "No expiry");
+    // In the smallest window the form scrolls, and the field starts below its visible part.
     await field(dialog).scrollIntoViewIfNeeded();
+    await expectReading(dialog, "none", "No expiry");
     await screenshot(`${tag}-empty`);
   });
 

@@ -128,4 +128,32 @@ describe("expiry field", () => {
     await waitFor(() => expect(onSubmit).toHaveBeenCalled());
     expect(onSubmit.mock.calls[0][0].expiry.toISOString()).toBe("2031-05-01T10:20:30.456Z");
   });
+
+  it("a stored expiry cleared reads No expiry and gives none, also after another choice", async () => {
+    const user = userEvent.setup();
+    const onSubmit = vi.fn();
+    render(<Harness start={new Date(2031, 4, 1, 10, 20, 30)} onSubmit={onSubmit} />);
+    const clear = async () => {
+      await user.click(field());
+      await user.click(within(picker()).getByRole("button", { name: "Clear" }));
+      await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+      expect(field()).toHaveTextContent(/^No expiry$/);
+    };
+    await clear();
+    await user.click(screen.getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(onSubmit).toHaveBeenCalledTimes(1));
+    expect(onSubmit.mock.calls[0][0]).toEqual({ expiry: undefined });
+    expect(field()).toHaveTextContent(/^No expiry$/);
+
+    await user.click(field());
+    await user.selectOptions(within(picker()).getByLabelText("Choose the Year"), "2031");
+    await user.selectOptions(within(picker()).getByLabelText("Choose the Month"), "4");
+    await user.click(within(picker()).getByRole("button", { name: /May 2nd, 2031/ }));
+    await user.type(within(picker()).getByLabelText("Time"), "0800{Enter}");
+    expect(field()).toHaveTextContent("May 2, 2031, 08:00");
+    await clear();
+    await user.click(screen.getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(onSubmit).toHaveBeenCalledTimes(2));
+    expect(onSubmit.mock.calls[1][0]).toEqual({ expiry: undefined });
+  });
 });

@@ -11,7 +11,7 @@
 import { format } from "date-fns";
 import { CalendarIcon } from "lucide-react";
 import { useId, useRef, useState, type ComponentProps, type KeyboardEvent, type ReactNode } from "react";
-import type { Control, FieldPath, FieldValues } from "react-hook-form";
+import { useFormContext, type Control, type FieldPath, type FieldValues } from "react-hook-form";
 import { Button } from "@/kit/button";
 import { Calendar } from "@/kit/calendar";
 import { cn } from "@/kit/cn";
@@ -90,6 +90,19 @@ export function shownExpiry({ day, time }: ExpiryDraft): Shown {
   return { state: day && read ? "set" : "unfinished", parts: [dayPart, timePart] };
 }
 
+/** The height the panel needs: six weeks of days under the month and year lists. */
+const PANEL_HEIGHT = 340;
+
+/**
+ * Where the panel fits neither above nor below the field (the smallest window, with the field
+ * in the middle of a scrolled form), the field is first scrolled to the top of its form, so the
+ * panel opens below it whole rather than cut to the room left.
+ */
+function makeRoomBelow(field: HTMLElement) {
+  const box = field.getBoundingClientRect();
+  if (Math.max(box.top, window.innerHeight - box.bottom) < PANEL_HEIGHT) field.scrollIntoView({ block: "start" });
+}
+
 const sameInstant = (a: Date | undefined, b: Date | undefined) => Object.is(a?.getTime(), b?.getTime());
 
 function yearsAround(day: Date | undefined) {
@@ -101,12 +114,14 @@ function yearsAround(day: Date | undefined) {
 
 /** The button takes what the form control hands on (id, aria-describedby, aria-invalid). */
 type ExpiryPickerProps = Omit<ComponentProps<"button">, "value" | "onChange" | "onBlur"> & {
-  value: Date | undefined;
+  /** The form's value as it is now (none included: see `ExpiryField`). */
+  current: () => Date | undefined;
   onChange: (value: Date | undefined) => void;
   onBlur: () => void;
 };
 
-function ExpiryPicker({ value, onChange, onBlur, className, ...button }: ExpiryPickerProps) {
+function ExpiryPicker({ current, onChange, onBlur, className, ...button }: ExpiryPickerProps) {
+  const value = current();
   const [open, setOpen] = useState(false);
   const [draft, setDraft] = useState<ExpiryDraft>(() => draftOf(value));
   // The value this field last handed on: any other value came from outside (a reset) and is shown.
@@ -141,6 +156,9 @@ function ExpiryPicker({ value, onChange, onBlur, className, ...button }: ExpiryP
           type="button"
           variant="outline"
           data-expiry={shown.state}
+          onClick={(event) => {
+            if (!open) makeRoomBelow(event.currentTarget);
+          }}
           className={cn(
             "border-input w-full justify-start bg-transparent px-3 font-normal shadow-xs hover:bg-transparent",
             className,
@@ -235,13 +253,16 @@ export interface ExpiryFieldProps<T extends FieldValues> {
 }
 
 export function ExpiryField<T extends FieldValues>({ control, name, label, description }: ExpiryFieldProps<T>) {
+  // The field's own value shows a form's starting expiry again once the user empties it (none is
+  // undefined, and an undefined value reads as the default): the form's values tell.
+  const { getValues } = useFormContext<T>();
   return (
     <FieldRow control={control} name={name} label={label} description={description}>
       {(field) => (
         <ExpiryPicker
           name={field.name}
           ref={field.ref}
-          value={field.value as Date | undefined}
+          current={() => getValues(name) as Date | undefined}
           onChange={field.onChange}
           onBlur={field.onBlur}
         />
