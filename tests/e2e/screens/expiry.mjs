@@ -134,10 +134,11 @@ for (const size of sizes) {
     await page.keyboard.press(size.width > 1000 ? "Enter" : "Space");
     await expiryPicker(page).waitFor();
     await until(async () => (await focused()).today);
-    await page.keyboard.press("ArrowRight");
+    // A week on: the day below today.
+    await page.keyboard.press("ArrowDown");
     await page.keyboard.press("Enter");
-    const tomorrow = await dayText(1);
-    await expectReading(dialog, "unfinished", `${tomorrow}, time not set`);
+    const nextWeek = await dayText(7);
+    await expectReading(dialog, "unfinished", `${nextWeek}, time not set`);
     // The keyboard goes on to the time, which is what is missing.
     assert.equal((await focused()).label, "Time");
     await page.waitForFunction(() => document.getAnimations().length === 0);
@@ -147,12 +148,12 @@ for (const size of sizes) {
   step(`${tag}: a half-typed time never reads as a time`, async () => {
     const dialog = createDialog();
     await page.keyboard.type("05:");
-    const tomorrow = await dayText(1);
-    await expectReading(dialog, "unfinished", `${tomorrow}, time not valid`);
+    const nextWeek = await dayText(7);
+    await expectReading(dialog, "unfinished", `${nextWeek}, time not valid`);
     await screenshot(`${tag}-half-typed`);
     await page.keyboard.press("Escape");
     await expiryPicker(page).waitFor({ state: "detached" });
-    await expectReading(dialog, "unfinished", `${tomorrow}, time not valid`);
+    await expectReading(dialog, "unfinished", `${nextWeek}, time not valid`);
   });
 
   step(`${tag}: an unfinished expiry is refused under the field and nothing is sent`, async () => {
@@ -175,11 +176,11 @@ for (const size of sizes) {
     await field(dialog).click();
     const time = expiryPicker(page).getByLabel("Time", { exact: true });
     await time.fill("5:06");
-    const tomorrow = await dayText(1);
-    await expectReading(dialog, "set", `${tomorrow}, 05:06`);
+    const nextWeek = await dayText(7);
+    await expectReading(dialog, "set", `${nextWeek}, 05:06`);
     await page.keyboard.press("Enter");
     await expiryPicker(page).waitFor({ state: "detached" });
-    await expectReading(dialog, "set", `${tomorrow}, 05:06`);
+    await expectReading(dialog, "set", `${nextWeek}, 05:06`);
     assert.equal(await dialog.getByText("Enter both a date and a time", { exact: false }).count(), 0, "the refusal stays");
     await screenshot(`${tag}-set`);
   });
