@@ -7,7 +7,7 @@
 // Exits non-zero naming the step that failed.
 
 import assert from "node:assert/strict";
-import { readsNoExpiry, messageUnder } from "../fields.mjs";
+import { chooseExpiry, expiryReading, messageUnder, readsNoExpiry } from "../fields.mjs";
 import { chooseOption } from "../select.mjs";
 import { builtPageScript, until } from "../harness.mjs";
 import { account as firstAccount, openScreenSession } from "../screen_session.mjs";
@@ -228,7 +228,7 @@ step("create asks for a policy, then sends the exact create input", async () => 
     dialog.getByRole("combobox").filter({ hasText: "Select an owner" }),
     page.getByRole("option", { name: listedUser.attributes.email }),
   );
-  await dialog.getByLabel("Expiry Date").fill("2030-01-02T03:04");
+  await chooseExpiry(page, dialog, "2030-01-02T03:04");
   await dialog.getByLabel("Max Machines").fill("5");
   await dialog.getByLabel("Max Users").fill("2");
   await dialog.getByRole("switch").click();
@@ -313,8 +313,7 @@ step("details show the licence whole", async () => {
   await dialog.waitFor({ state: "hidden" });
 });
 
-// What the expiry and limit fields show in the engine at hand. WebKitGTK draws an empty
-// date-and-time field as today's date at 12:30 and lets letters into number fields.
+// What the expiry field shows in the engine at hand: "No expiry" or the date, never both.
 async function expectNoExpiry(dialog, yes) {
   let reading;
   const settled = await until(async () => {
@@ -330,10 +329,10 @@ step("an empty expiry reads No expiry in Add License; a set one shows its date i
   await dialog.getByLabel("Expiry Date").waitFor();
   await expectNoExpiry(dialog, true);
   await screenshot("create-no-expiry");
-  await dialog.getByLabel("Expiry Date").fill("2031-03-04T05:06");
+  await chooseExpiry(page, dialog, "2031-03-04T05:06");
   await expectNoExpiry(dialog, false);
-  const reading = await readsNoExpiry(dialog);
-  assert.ok(reading.value !== "" && reading.ownTextVisible, `the set expiry is not shown: ${JSON.stringify(reading)}`);
+  const reading = await expiryReading(dialog);
+  assert.equal(reading.text, "Mar 4, 2031, 05:06", `the set expiry is not shown: ${JSON.stringify(reading)}`);
   await screenshot("create-expiry-set");
   await dialog.getByRole("button", { name: "Cancel" }).click();
   await dialog.waitFor({ state: "hidden" });
@@ -367,7 +366,7 @@ step("Edit License reads No expiry for a licence without one and the date for on
     const dialog = page.getByRole("dialog", { name: "Edit License" });
     await dialog.getByLabel("Expiry Date").waitFor();
     await expectNoExpiry(dialog, none);
-    if (!none) assert.equal((await readsNoExpiry(dialog)).ownTextVisible, true, "the stored expiry is not shown");
+    if (!none) assert.equal((await expiryReading(dialog)).text, "Jan 2, 2030, 03:04", "the stored expiry is not shown");
     await screenshot(`edit-${none ? "no-expiry" : "expiry"}`);
     await dialog.getByRole("button", { name: "Cancel" }).click();
     await dialog.waitFor({ state: "hidden" });

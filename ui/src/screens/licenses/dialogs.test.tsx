@@ -48,26 +48,45 @@ describe("licence form dialogs", () => {
     fireEvent.blur(input);
   }
 
-  it("an empty expiry reads \"No expiry\" over the hidden field text; a chosen one shows its date", async () => {
+  /** Picks a day in the expiry's panel and leaves its time as it is; the panel stays open. */
+  async function pickDay(dialog: HTMLElement, year: string, month: string, day: RegExp) {
+    await userEvent.click(within(dialog).getByLabelText("Expiry Date"));
+    const picker = await screen.findByRole("dialog", { name: "Choose date and time" });
+    await userEvent.selectOptions(within(picker).getByLabelText("Choose the Year"), year);
+    await userEvent.selectOptions(within(picker).getByLabelText("Choose the Month"), month);
+    await userEvent.click(within(picker).getByRole("button", { name: day }));
+    return picker;
+  }
+
+  it("an empty expiry reads \"No expiry\"; a chosen one shows its date and time", async () => {
     renderScreen(<CreateLicenseDialog isOpen onOpenChange={() => {}} />, lists);
     const dialog = await screen.findByRole("dialog", { name: "Create New License" });
     const expiry = within(dialog).getByLabelText("Expiry Date");
-    const box = expiry.closest('[data-slot="expiry-field"]') as HTMLElement;
-    expect(within(box).getByText("No expiry")).toBeInTheDocument();
-    expect(expiry).toHaveClass("text-transparent");
-    fireEvent.focus(expiry);
-    expect(within(box).queryByText("No expiry")).toBeNull();
-    fireEvent.change(expiry, { target: { value: "2030-01-02T03:04" } });
-    fireEvent.blur(expiry);
-    expect(expiry).toHaveValue("2030-01-02T03:04");
-    expect(expiry).not.toHaveClass("text-transparent");
-    expect(within(box).queryByText("No expiry")).toBeNull();
+    expect(expiry).toHaveTextContent(/^No expiry$/);
+    const picker = await pickDay(dialog, "2030", "0", /January 2nd, 2030/);
+    await userEvent.type(within(picker).getByLabelText("Time"), "03:04");
+    await userEvent.click(within(picker).getByRole("button", { name: "Done" }));
+    expect(expiry).toHaveTextContent(/^Jan 2, 2030, 03:04$/);
   }, 30_000);
 
   it.each([
-    ["a date without its time", "Expiry Date", "Enter both a date and a time, or clear the field for no expiry"],
-    ["letters in a limit", "Max Machines", "Max machines must be a number"],
-  ])("%s is refused under its field and nothing is sent", async (_name, label, message) => {
+    [
+      "a date without its time",
+      "Expiry Date",
+      "Enter both a date and a time, or clear the field for no expiry",
+      async (dialog: HTMLElement) => {
+        await pickDay(dialog, "2030", "0", /January 2nd, 2030/);
+        await userEvent.keyboard("{Escape}");
+        expect(within(dialog).getByLabelText("Expiry Date")).toHaveTextContent("Jan 2, 2030, time not set");
+      },
+    ],
+    [
+      "letters in a limit",
+      "Max Machines",
+      "Max machines must be a number",
+      async (dialog: HTMLElement) => typeUnreadable(within(dialog).getByLabelText("Max Machines")),
+    ],
+  ])("%s is refused under its field and nothing is sent", async (_name, label, message, enter) => {
     const view = renderScreen(<CreateLicenseDialog isOpen onOpenChange={() => {}} />, {
       ...lists,
       "license.create_license": () => stored,
@@ -75,11 +94,10 @@ describe("licence form dialogs", () => {
     const dialog = await screen.findByRole("dialog", { name: "Create New License" });
     await userEvent.click(within(dialog).getByRole("combobox", { name: "Policy *" }));
     await userEvent.click(await screen.findByRole("option", { name: "Yearly" }));
-    const input = within(dialog).getByLabelText(label);
-    typeUnreadable(input);
-    expect(within(input.parentElement!).queryByText("No expiry")).toBeNull();
+    await enter(dialog);
     await userEvent.click(within(dialog).getByRole("button", { name: "Create License" }));
     expect(await within(dialog).findByText(message)).toBeInTheDocument();
+    expect(within(dialog).getByLabelText(label)).toHaveAttribute("aria-invalid", "true");
     expect(view.inputs("license.create_license")).toEqual([]);
   }, 30_000);
 
@@ -97,7 +115,7 @@ describe("licence form dialogs", () => {
     await userEvent.clear(cores);
     // Visiting the expiry without changing it keeps the stored instant, seconds included.
     const expiry = within(dialog).getByLabelText("Expiry Date");
-    expect(within(expiry.parentElement!).queryByText("No expiry")).toBeNull();
+    expect(expiry).toHaveTextContent("May 1, 2031");
     fireEvent.focus(expiry);
     fireEvent.blur(expiry);
     await userEvent.click(within(dialog).getByRole("switch"));
