@@ -265,8 +265,10 @@ ServiceError classify_body(int status, std::string_view reason, std::string_view
         return ServiceError::with_text(ServiceErrorKind::Unexpected,
             fmt::format("Unexpected API error: status={}, body={}", status_text, util::excerpt(body.dump(-1, ' ', false, json::error_handler_t::replace))));
     }
-    if (!first)
-        return ServiceError::api("API_ERROR", body.dump(-1, ' ', false, json::error_handler_t::replace), std::move(body));
+    if (!first) {
+        std::string text = body.dump(-1, ' ', false, json::error_handler_t::replace);
+        return ServiceError::api("API_ERROR", text, std::move(body));
+    }
     if (auto kind = lookup(other_codes, first->first))
         return ServiceError::with_code(*kind, first->first, first->second);
     return ServiceError::api(first->first, first->second, std::move(body));
