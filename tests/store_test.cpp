@@ -309,8 +309,6 @@ TEST_F(StoreFixture, AProcessKilledMidWriteLeavesALoadableOldFile)
 // below cannot be written even by root.
 TEST_F(StoreFixture, ARefusedSaveNamesTheSettingsFileAndTheStep)
 {
-    write_text(dir.path() / "plain-file", "not a directory");
-    std::filesystem::create_directories(dir.path() / "settings-dir" / "settings.dat" / "inside");
     struct Case {
         std::filesystem::path file;
         std::string message;
@@ -326,8 +324,15 @@ TEST_F(StoreFixture, ARefusedSaveNamesTheSettingsFileAndTheStep)
         { dir.path() / "settings-dir" / "settings.dat",
             "Failed to replace settings file " + (dir.path() / "settings-dir" / "settings.dat").string() + ": Is a directory (os error 21)" },
     };
-    for (auto const& c : cases) {
-        auto store = std::move(EncryptedStore::open(c.file, test_key(), fixed_nonce()).value());
+    // Each store is opened while its path is free, as at a start with no settings yet.
+    std::vector<EncryptedStore> stores;
+    for (auto const& c : cases)
+        stores.push_back(std::move(EncryptedStore::open(c.file, test_key(), fixed_nonce()).value()));
+    write_text(dir.path() / "plain-file", "not a directory");
+    std::filesystem::create_directories(dir.path() / "settings-dir" / "settings.dat" / "inside");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto const& c = cases[i];
+        auto& store = stores[i];
         store.set("k", std::string("v"));
         auto saved = store.save();
         ASSERT_FALSE(saved) << c.file;
