@@ -64,7 +64,7 @@ TEST_F(CallLog, EachFailedCallIsLoggedOnceWithoutTheToken)
             { "Service call failed: procedure product.update_product, PATCH /products/p1, status 503, error code (none)" } },
         // An answer with success that cannot be read.
         { "query", "product.get_product", "p1", { Answer::json(200, { { "data", 5 } }) },
-            { "Service call failed: procedure product.get_product, GET /products/p1, status 200, error code (none), answer unreadable: " } },
+            { "Service call failed: procedure product.get_product, GET /products/p1, status 200, error code (none), answer unreadable" } },
         { "query", "product.get_product", "p1", { Answer::json(200, { { "data", product("p1") } }) }, {} },
     };
     for (auto const& c : cases) {
@@ -95,4 +95,54 @@ TEST_F(CallLog, ACallThatGetsNoAnswerIsLoggedWithoutAStatus)
     EXPECT_EQ(records[0].rfind("Service call failed: procedure user.get_user, GET /users/u1, status none, error code (none), no answer: ", 0), 0u)
         << records[0];
     EXPECT_EQ(records[0].find("0123456789abcdef"), std::string::npos);
+}
+
+// An answer may hold licence keys anywhere: in a record that does not read, in an error's
+// detail or title, or in place of an error code. The record says what failed and quotes none
+// of it.
+TEST_F(CallLog, NoRecordQuotesTheServiceAnswer)
+{
+    std::string const key = "KEY-7A1C-SECRET-0042";
+    struct Case {
+        char const* method;
+        char const* key;
+        json input;
+        Answer answer;
+        std::string record;
+    };
+    Case cases[] = {
+        { "query", "product.get_product", "p1", Answer::json(200, { { "data", key } }),
+            "Service call failed: procedure product.get_product, GET /products/p1, status 200, error code (none), answer unreadable" },
+        { "query", "license.get_license", "L1",
+            Answer::json(200, { { "data", { { "id", "L1" }, { "type", "licenses" }, { "attributes", { { "key", 5 }, { "name", key } } } } } }),
+            "Service call failed: procedure license.get_license, GET /licenses/L1, status 200, error code (none), answer unreadable" },
+        { "query", "license.get_license", "L1", Answer::json(200, { { "data", { { "id", "L1" }, { "type", "licenses" }, { "attributes", key } } } }),
+            "Service call failed: procedure license.get_license, GET /licenses/L1, status 200, error code (none), answer unreadable" },
+        { "query", "license.get_license", "L1",
+            Answer::json(200, { { "data", { { "id", "L1" }, { "type", "licenses" }, { "attributes", { { "key", "K" }, { "maxMachines", key } } } } } }),
+            "Service call failed: procedure license.get_license, GET /licenses/L1, status 200, error code (none), answer unreadable" },
+        { "mutation", "user.delete_user", "u1", Answer::json(200, { { "meta", key } }),
+            "Service call failed: procedure user.delete_user, DELETE /users/u1, status 200, error code (none), answer unreadable" },
+        { "query", "product.get_product", "p1", Answer::error(422, "ATTR_INVALID", "key " + key + " is taken"),
+            "Service call failed: procedure product.get_product, GET /products/p1, status 422, error code ATTR_INVALID" },
+        { "query", "product.get_product", "p1", Answer::error(404, key, "gone"),
+            "Service call failed: procedure product.get_product, GET /products/p1, status 404, error code (not a code)" },
+        { "query", "license.get_license", "L1", Answer::error(404, "KEY7A1CSECRET0042" + std::string(60, 'X'), "gone"),
+            "Service call failed: procedure license.get_license, GET /licenses/L1, status 404, error code (not a code)" },
+        { "query", "license.get_license", "L1", Answer::text(502, "<html>" + key + "</html>"),
+            "Service call failed: procedure license.get_license, GET /licenses/L1, status 502, error code (none)" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.record);
+        ConfigScope scope(service, token);
+        service.clear();
+        service.enqueue(c.answer);
+        size_t before = call_records().size();
+        (void)quorvel_test::rpc(h, c.method, c.key, c.input);
+        auto records = call_records();
+        ASSERT_EQ(records.size(), before + 1);
+        EXPECT_EQ(records.back(), c.record);
+        for (auto const& r : capture->records())
+            EXPECT_EQ(r.message.find("SECRET"), std::string::npos) << r.target << ": " << r.message;
+    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "api/error.hpp"
+#include "util/utf8.hpp"
 
 using namespace quorvel_lib::api;
 
@@ -100,4 +101,35 @@ TEST(FormatDetailed, OtherKindsUseTheirDisplayText)
         EXPECT_EQ(to_rpc_error(c.e, "Step").message, "Step: " + c.text);
         EXPECT_EQ(to_rpc_error(c.e, "Step").numeric_code(), 500);
     }
+}
+
+// Whatever the kind, a text the service chose enters the failure as an excerpt, so neither the
+// display text, the detailed text nor the page's message can quote more of it.
+TEST(ServiceErrorQuoting, EveryKindHoldsAndRendersOnlyExcerptsOfServiceTexts)
+{
+    std::string const long_text(200'000, 'k');
+    std::string const excerpt = std::string(quorvel_lib::util::quote_limit, 'k') + "...";
+    std::vector<ServiceError> errors;
+    for (int k = 0; k <= static_cast<int>(ServiceErrorKind::InvalidPathSegment); ++k)
+        errors.push_back(ServiceError::with_code(static_cast<ServiceErrorKind>(k), long_text, long_text));
+    errors.push_back(ServiceError::api(long_text, long_text, nlohmann::json { { "errors", { { { "detail", long_text } } } } }));
+    errors.push_back(ServiceError::api(long_text, long_text, nlohmann::json { { "errors", { { { "title", long_text } } } } }));
+    errors.push_back(ServiceError::api(long_text, long_text, nlohmann::json(long_text)));
+    for (auto const& e : errors) {
+        SCOPED_TRACE(static_cast<int>(e.kind));
+        EXPECT_EQ(e.code, excerpt);
+        EXPECT_EQ(e.detail, excerpt);
+        for (auto const& text : { e.display(), format_detailed(e), to_rpc_error(e, "Step").message })
+            EXPECT_LE(text.size(), 4 * quorvel_lib::util::quote_limit) << text.substr(0, 100);
+    }
+    EXPECT_EQ(ServiceError::with_code(ServiceErrorKind::NotFound, long_text, "gone").display(), "Resource not found " + excerpt + ": gone");
+    EXPECT_EQ(ServiceError::with_code(ServiceErrorKind::TokenInvalid, "TOKEN_INVALID", long_text).display(), "Invalid token TOKEN_INVALID: " + excerpt);
+}
+
+TEST(ServiceErrorQuoting, ARateLimitKeepsItsHeadersAsExcerpts)
+{
+    std::string const long_text(200'000, '9');
+    auto e = classify_failure(429, "Too Many Requests", "{}", { { "Retry-After", long_text } });
+    ASSERT_EQ(e.rate_limit.size(), 1u);
+    EXPECT_EQ(e.rate_limit[0].second, std::string(quorvel_lib::util::quote_limit, '9') + "...");
 }

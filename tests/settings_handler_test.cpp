@@ -128,12 +128,12 @@ TEST_F(SettingsProcedures, StoredAccountsThatDoNotReadAreRefusedWithA500)
     EXPECT_EQ(on_disk()["accounts"], (Json { { "x", 1 } }));
 }
 
-TEST_F(SettingsProcedures, AStoreWriteFailureIsA500WithThePlainText)
+TEST_F(SettingsProcedures, AStoreWriteFailureIsA500NamingTheSettingsDirectory)
 {
     std::filesystem::remove_all(dir.path());
     quorvel_test::write_text(dir.path(), "not a directory");
     auto result = call("mutation", "settings.add_account", R"(["a","b","c",""])");
     EXPECT_EQ(result["data"]["code"], 500);
-    EXPECT_EQ(result["data"]["message"], "Not a directory (os error 20)");
+    EXPECT_EQ(result["data"]["message"], "Failed to create settings directory " + dir.path().string() + ": Not a directory (os error 20)");
     std::filesystem::remove(dir.path());
 }

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fmt/core.h>
 
@@ -300,4 +302,89 @@ TEST_F(StoreFixture, AProcessKilledMidWriteLeavesALoadableOldFile)
         ::testing::KilledBySignal(SIGXFSZ), "");
     EXPECT_EQ(read_text(file), before);
     EXPECT_EQ(try_open()->get<std::string>("k"), "old");
+}
+
+// A save the system refuses says which file and which step: the system's text alone
+// ("Permission denied") would leave the user guessing what could not be written. The paths
+// below cannot be written even by root.
+TEST_F(StoreFixture, ARefusedSaveNamesTheSettingsFileAndTheStep)
+{
+    struct Case {
+        std::filesystem::path file;
+        std::string message;
+    };
+    Case cases[] = {
+        // The data directory is a file.
+        { dir.path() / "plain-file" / "settings.dat",
+            "Failed to create settings directory " + (dir.path() / "plain-file").string() + ": Not a directory (os error 20)" },
+        // A directory below the data directory is a file.
+        { dir.path() / "plain-file" / "deeper" / "settings.dat",
+            "Failed to create settings directory " + (dir.path() / "plain-file" / "deeper").string() + ": Not a directory (os error 20)" },
+        // The settings file's own path is a directory.
+        { dir.path() / "settings-dir" / "settings.dat",
+            "Failed to replace settings file " + (dir.path() / "settings-dir" / "settings.dat").string() + ": Is a directory (os error 21)" },
+    };
+    // Each store is opened while its path is free, as at a start with no settings yet.
+    std::vector<EncryptedStore> stores;
+    for (auto const& c : cases)
+        stores.push_back(std::move(EncryptedStore::open(c.file, test_key(), fixed_nonce()).value()));
+    write_text(dir.path() / "plain-file", "not a directory");
+    std::filesystem::create_directories(dir.path() / "settings-dir" / "settings.dat" / "inside");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto const& c = cases[i];
+        auto& store = stores[i];
+        store.set("k", std::string("v"));
+        auto saved = store.save();
+        ASSERT_FALSE(saved) << c.file;
+        EXPECT_EQ(saved.error().message(), c.message);
+        EXPECT_EQ(store.get<std::string>("k"), "v") << "memory keeps the change";
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "settings-dir"), {}), 1) << "no temporary left behind";
+}
+
+// A real read-only data directory. Root writes through permission bits, so the save runs in a
+// child process as an unprivileged user and hands its message back through a pipe.
+TEST_F(StoreFixture, ASaveIntoAReadOnlyDirectoryNamesTheFile)
+{
+    constexpr uid_t nobody = 65534;
+    auto read_only = dir.path() / "read-only";
+    std::filesystem::create_directories(read_only);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(read_only.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(read_only.c_str(), 0500), 0);
+    auto target = read_only / "settings.dat";
+
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(out[0]);
+        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(10);
+        auto store = EncryptedStore::open(target, test_key(), fixed_nonce());
+        if (!store)
+            ::_exit(11);
+        store->set("k", std::string("v"));
+        auto saved = store->save();
+        if (saved)
+            ::_exit(12);
+        auto const& message = saved.error().message();
+        if (::write(out[1], message.data(), message.size()) != static_cast<ssize_t>(message.size()))
+            ::_exit(13);
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the child stopped at step " << WEXITSTATUS(status);
+    EXPECT_EQ(message, "Failed to write settings file " + target.string() + ": Permission denied (os error 13)");
+    EXPECT_FALSE(std::filesystem::exists(target));
 }

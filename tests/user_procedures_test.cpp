@@ -34,10 +34,10 @@ struct UserProcedures : ::testing::Test {
 }
 
 // Without a usable role filter the service would list only users of the role "user", so every
-// role is asked for.
-constexpr char const* every_role = "roles%5B%5D=admin&roles%5B%5D=developer&roles%5B%5D=environment&roles%5B%5D=product"
-                                   "&roles%5B%5D=license&roles%5B%5D=sales-agent&roles%5B%5D=support-agent&roles%5B%5D=read-only"
-                                   "&roles%5B%5D=user";
+// user role is asked for, and only those: no user holds the roles of environments, products or
+// licences.
+constexpr char const* every_role = "roles%5B%5D=admin&roles%5B%5D=developer&roles%5B%5D=sales-agent&roles%5B%5D=support-agent"
+                                   "&roles%5B%5D=read-only&roles%5B%5D=user";
 
 TEST_F(UserProcedures, ListQueryPairsGoOutInTheirFixedOrder)
 {
@@ -53,6 +53,8 @@ TEST_F(UserProcedures, ListQueryPairsGoOutInTheirFixedOrder)
         { R"({"roles":[]})", "/v1/users?" + all },
         { R"({"roles":["superuser"]})", "/v1/users?" + all },
         { R"({"roles":["admin"]})", "/v1/users?roles%5B%5D=admin" },
+        { R"({"roles":["environment","product","license"]})", "/v1/users?" + all },
+        { R"({"roles":["license","support-agent","environment"]})", "/v1/users?roles%5B%5D=support-agent" },
         { R"({"page_number":2})", "/v1/users?page%5Bnumber%5D=2&" + all },
         { R"({"limit":0})", "/v1/users?limit=0&" + all },
         { R"({"limit":20,"page_size":20})", "/v1/users?limit=20&page%5Bsize%5D=20&" + all },

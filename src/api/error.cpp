@@ -255,7 +255,7 @@ ServiceError classify_body(int status, std::string_view reason, std::string_view
         for (auto name : rate_limit_headers)
             for (auto const& [k, v] : headers)
                 if (iequals(k, name)) {
-                    e.rate_limit.emplace_back(std::string(name), v);
+                    e.rate_limit.emplace_back(std::string(name), util::excerpt(v));
                     break;
                 }
         return e;
@@ -266,14 +266,30 @@ ServiceError classify_body(int status, std::string_view reason, std::string_view
             fmt::format("Unexpected API error: status={}, body={}", status_text, util::excerpt(body.dump(-1, ' ', false, json::error_handler_t::replace))));
     }
     if (!first) {
-        std::string text = util::excerpt(body.dump(-1, ' ', false, json::error_handler_t::replace));
-        return ServiceError::api("API_ERROR", std::move(text), std::move(body));
+        std::string text = body.dump(-1, ' ', false, json::error_handler_t::replace);
+        return ServiceError::api("API_ERROR", text, std::move(body));
     }
     if (auto kind = lookup(other_codes, first->first))
         return ServiceError::with_code(*kind, first->first, first->second);
     return ServiceError::api(first->first, first->second, std::move(body));
 }
 
+}
+
+ServiceError ServiceError::with_code(ServiceErrorKind kind, std::string_view code, std::string_view detail)
+{
+    ServiceError e;
+    e.kind = kind;
+    e.code = util::excerpt(code);
+    e.detail = util::excerpt(detail);
+    return e;
+}
+
+ServiceError ServiceError::api(std::string_view code, std::string_view detail, json body)
+{
+    auto e = with_code(ServiceErrorKind::ApiError, code, detail);
+    e.body = std::move(body);
+    return e;
 }
 
 std::string ServiceError::display() const
@@ -321,7 +337,7 @@ std::string format_detailed(ServiceError const& e)
                     return fmt::format("API Error {}: {}", e.code, util::excerpt(detail->get_ref<std::string const&>()));
             }
         }
-        return fmt::format("API Error {}: {} (body: {})", e.code, util::excerpt(e.detail), util::excerpt(describe_json(e.body)));
+        return fmt::format("API Error {}: {} (body: {})", e.code, e.detail, util::excerpt(describe_json(e.body)));
     }
     return e.display();
 }

@@ -72,11 +72,15 @@ struct ServiceError {
     ServiceErrorKind kind = ServiceErrorKind::Unexpected;
     std::string code;          // the service's error code, where the kind carries one
     std::string detail;        // the service's detail, where the kind carries one
-    nlohmann::json body;       // ApiError: the answer's whole document
+    nlohmann::json body;       // ApiError: the answer's whole document, only ever quoted as an excerpt
     std::string text;          // Unexpected, HttpClient, Json, UrlParse, InvalidHeader, UrlEncoding, InvalidPathSegment
     HeaderList rate_limit;     // RateLimitExceeded: the answer's rate-limit headers
     int status = 0;            // the status of the service's answer, when it answered with a failure
 
+    // Every failure is made through these. The service may send texts of any length holding
+    // anything (licence keys included), so each text it chose (`code`, `detail`) is cut to a
+    // quotable excerpt (util::excerpt) here, where it enters, and no rendering can quote more
+    // of it. A `text` is the console's own, quoting the service only through such excerpts.
     static ServiceError with_text(ServiceErrorKind k, std::string t)
     {
         ServiceError e;
@@ -84,20 +88,8 @@ struct ServiceError {
         e.text = std::move(t);
         return e;
     }
-    static ServiceError with_code(ServiceErrorKind k, std::string code, std::string detail)
-    {
-        ServiceError e;
-        e.kind = k;
-        e.code = std::move(code);
-        e.detail = std::move(detail);
-        return e;
-    }
-    static ServiceError api(std::string code, std::string detail, nlohmann::json body)
-    {
-        auto e = with_code(ServiceErrorKind::ApiError, std::move(code), std::move(detail));
-        e.body = std::move(body);
-        return e;
-    }
+    static ServiceError with_code(ServiceErrorKind, std::string_view code, std::string_view detail);
+    static ServiceError api(std::string_view code, std::string_view detail, nlohmann::json body);
 
     // The plain rendering (display text) of the kind.
     std::string display() const;

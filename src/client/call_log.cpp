@@ -1,8 +1,9 @@
 #include "client/call_log.hpp"
 
+#include <algorithm>
+
 #include "util/json_depth.hpp"
 #include "util/log.hpp"
-#include "util/utf8.hpp"
 
 namespace quorvel_lib::client {
 
@@ -20,6 +21,17 @@ std::string joined(std::vector<std::string> const& path)
     return out;
 }
 
+// The service names what went wrong with codes such as NOT_FOUND or MACHINE_LIMIT_EXCEEDED:
+// capitals, digits and underscores. Anything else in that member is not a code but text the
+// service chose (it may hold a licence key), and the log quotes none of the service's answer.
+bool code_like(std::string_view code)
+{
+    constexpr size_t longest = 64;
+    if (code.empty() || code.size() > longest)
+        return false;
+    return std::all_of(code.begin(), code.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
+}
+
 // The first error object's "code", the service's name for what went wrong.
 std::string service_code(std::string_view body)
 {
@@ -30,7 +42,10 @@ std::string service_code(std::string_view body)
     if (errors == document.end() || !errors->is_array() || errors->empty() || !errors->front().is_object())
         return {};
     auto code = errors->front().find("code");
-    return code != errors->front().end() && code->is_string() ? util::excerpt(code->get_ref<std::string const&>(), 100) : std::string {};
+    if (code == errors->front().end() || !code->is_string())
+        return {};
+    auto const& text = code->get_ref<std::string const&>();
+    return code_like(text) ? text : std::string("(not a code)");
 }
 
 void write(ProcedureScope::Exchange const& call, std::string_view what)
@@ -68,12 +83,13 @@ void note_exchange(Method method, std::vector<std::string> const& path, Result<H
         write(call, result ? "" : ", no answer: " + result.error().display());
 }
 
-void note_failed_step(api::ServiceError const& error)
+void note_failed_step(api::ServiceError const&)
 {
     if (!current || current->logged || current->exchanges.empty())
         return;
-    // The last call answered with success, yet what it sent could not be used.
-    write(current->exchanges.back(), ", answer unreadable: " + util::excerpt(error.display()));
+    // The last call answered with success, yet what it sent could not be used. The reader's
+    // message is left out: it may quote the answer.
+    write(current->exchanges.back(), ", answer unreadable");
 }
 
 } // namespace quorvel_lib::client

@@ -1,7 +1,8 @@
 #pragma once
 // One log record for each failed call to the licensing service: the procedure that made it,
-// the method and path, the status and the service's error code. Never a header (the token
-// travels in one), a query or a body.
+// the method and path, the status and the service's error code (only when it has a code's
+// form) or what failed. Never a header (the token travels in one), a query, or any other part
+// of a body: the service's texts and records may hold licence keys.
 
 #include <string>
 #include <string_view>

@@ -16,7 +16,9 @@ namespace {
 
 constexpr std::string_view log_target = "quorvel_lib::store::atomic_file";
 
-Error os_error(int code) { return Error(fmt::format("{} (os error {})", std::strerror(code), code)); }
+std::string os_text(int code) { return fmt::format("{} (os error {})", std::strerror(code), code); }
+
+ReplaceFailure failed(ReplaceStep step, int code) { return { step, os_text(code) }; }
 
 class Fd {
 public:
@@ -36,7 +38,8 @@ private:
     int fd_;
 };
 
-Result<void> write_all(int fd, std::string_view content)
+// The errno of a failed write, or 0.
+int write_all(int fd, std::string_view content)
 {
     size_t done = 0;
     while (done < content.size()) {
@@ -44,16 +47,16 @@ Result<void> write_all(int fd, std::string_view content)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return fail(os_error(errno));
+            return errno;
         }
         done += static_cast<size_t>(n);
     }
-    return {};
+    return 0;
 }
 
 }
 
-Result<void> replace_file_atomically(std::filesystem::path const& target, std::string_view content)
+Result<void, ReplaceFailure> replace_file_atomically(std::filesystem::path const& target, std::string_view content)
 {
     auto dir = target.parent_path();
     if (dir.empty())
@@ -63,39 +66,33 @@ Result<void> replace_file_atomically(std::filesystem::path const& target, std::s
     // directory is opened first, as it is flushed after the rename.
     Fd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir_fd.get() < 0)
-        return fail(os_error(errno));
+        return fail(failed(ReplaceStep::open_directory, errno));
     std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC)); // created with mode 0600
     if (fd.get() < 0)
-        return fail(os_error(errno));
+        return fail(failed(ReplaceStep::write, errno));
 
-    auto cleanup = [&](Error e) -> Result<void> {
+    auto cleanup = [&](ReplaceStep step, int code) -> Result<void, ReplaceFailure> {
         fd.close();
         ::unlink(temp.c_str());
-        return fail(std::move(e));
+        return fail(failed(step, code));
     };
     if (::fchmod(fd.get(), 0600) != 0)
-        return cleanup(os_error(errno));
-    if (auto r = write_all(fd.get(), content); !r)
-        return cleanup(std::move(r).error());
+        return cleanup(ReplaceStep::write, errno);
+    if (int code = write_all(fd.get(), content))
+        return cleanup(ReplaceStep::write, code);
     if (::fsync(fd.get()) != 0)
-        return cleanup(os_error(errno));
-    if (fd.close() != 0) {
-        int code = errno;
-        ::unlink(temp.c_str());
-        return fail(os_error(code));
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        int code = errno;
-        ::unlink(temp.c_str());
-        return fail(os_error(code));
-    }
+        return cleanup(ReplaceStep::write, errno);
+    if (fd.close() != 0)
+        return cleanup(ReplaceStep::write, errno);
+    if (::rename(temp.c_str(), target.c_str()) != 0)
+        return cleanup(ReplaceStep::rename, errno);
     // The rename is durable only once the directory itself is flushed. Should that fail, the
     // new content is in place all the same (every reader sees it), so the write is reported
     // as done and the failed flush only logged.
     if (::fsync(dir_fd.get()) != 0)
         log::warn(log_target, "The new {} is in place but its directory could not be flushed: {}", target.filename().string(),
-            os_error(errno).message());
+            os_text(errno));
     return {};
 }
 

@@ -38,6 +38,16 @@ Result<std::string> read_whole_file(std::filesystem::path const& path)
     return buffer.str();
 }
 
+std::string refused_step(ReplaceStep step, std::filesystem::path const& file)
+{
+    switch (step) {
+    case ReplaceStep::open_directory: return fmt::format("Failed to open settings directory {}", file.parent_path().string());
+    case ReplaceStep::write: return fmt::format("Failed to write settings file {}", file.string());
+    case ReplaceStep::rename: return fmt::format("Failed to replace settings file {}", file.string());
+    }
+    return fmt::format("Failed to write settings file {}", file.string());
+}
+
 }
 
 EncryptedStore::EncryptedStore(std::filesystem::path file, Key const& key, NonceSource nonces)
@@ -116,8 +126,14 @@ Result<void> EncryptedStore::save()
     if (!sealed)
         return std::move(sealed).release_error();
     auto text = write_envelope({ base64::encode(*nonce), base64::encode(*sealed) });
-    TRY(platform::ensure_private_dir(file_.parent_path()));
-    return replace_file_atomically(file_, text);
+    // A refusal names the step and the path: the system's text alone ("Permission denied")
+    // would not tell the user which file to look at.
+    auto dir = file_.parent_path();
+    if (auto made = platform::ensure_private_dir(dir); !made)
+        return fail(fmt::format("Failed to create settings directory {}: {}", dir.string(), made.error().message()));
+    if (auto replaced = replace_file_atomically(file_, text); !replaced)
+        return fail(fmt::format("{}: {}", refused_step(replaced.error().step, file_), replaced.error().system_text));
+    return {};
 }
 
 Result<void> EncryptedStore::load()

@@ -18,19 +18,28 @@ namespace {
 struct RoleEntry {
     ServiceUserRole role;
     std::string_view text;
+    // Whether a user can hold the role. The service also names the roles of its other
+    // bearers (environments, products, licences), which no user has, and documents only the
+    // user roles as a filter of its user list.
+    bool of_users;
 };
 
 constexpr std::array role_table {
-    RoleEntry { ServiceUserRole::Admin, "admin" },
-    RoleEntry { ServiceUserRole::Developer, "developer" },
-    RoleEntry { ServiceUserRole::Environment, "environment" },
-    RoleEntry { ServiceUserRole::Product, "product" },
-    RoleEntry { ServiceUserRole::License, "license" },
-    RoleEntry { ServiceUserRole::SalesAgent, "sales-agent" },
-    RoleEntry { ServiceUserRole::SupportAgent, "support-agent" },
-    RoleEntry { ServiceUserRole::ReadOnly, "read-only" },
-    RoleEntry { ServiceUserRole::User, "user" },
+    RoleEntry { ServiceUserRole::Admin, "admin", true },
+    RoleEntry { ServiceUserRole::Developer, "developer", true },
+    RoleEntry { ServiceUserRole::Environment, "environment", false },
+    RoleEntry { ServiceUserRole::Product, "product", false },
+    RoleEntry { ServiceUserRole::License, "license", false },
+    RoleEntry { ServiceUserRole::SalesAgent, "sales-agent", true },
+    RoleEntry { ServiceUserRole::SupportAgent, "support-agent", true },
+    RoleEntry { ServiceUserRole::ReadOnly, "read-only", true },
+    RoleEntry { ServiceUserRole::User, "user", true },
 };
+
+bool of_users(ServiceUserRole role)
+{
+    return lookup(role_table, &RoleEntry::role, role, &RoleEntry::of_users).value_or(false);
+}
 
 struct StatusEntry {
     ServiceUserStatus status;
@@ -174,11 +183,14 @@ client::QueryPairs list_query(ListUsersFiltersDto const& f)
     if (f.group)
         pairs.emplace_back("group", *f.group);
     // Unasked, the service lists only users of the role "user"; the console lists every
-    // user, so without a usable role filter it asks for every role there is.
+    // user, so without a usable role filter it asks for every user role there is. A role no
+    // user can hold is dropped like an unknown one.
     auto roles = f.roles ? filter_keygen_roles(*f.roles) : std::vector<ServiceUserRole> {};
+    std::erase_if(roles, [](ServiceUserRole role) { return !of_users(role); });
     if (roles.empty())
         for (auto const& entry : role_table)
-            roles.push_back(entry.role);
+            if (entry.of_users)
+                roles.push_back(entry.role);
     for (auto role : roles)
         pairs.emplace_back("roles[]", role_text(role));
     // The service filters by metadata only under "metadata[key]"; a bare key would be ignored
