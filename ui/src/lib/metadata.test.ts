@@ -12,6 +12,7 @@ describe("metadata text", () => {
     ["42", false, null],
     ["null", false, null],
     ['"text"', false, null],
+    ["9007199254740993", false, null],
   ])("%j: accepted %s, sent as %o", (text, accepted, sent) => {
     expect(isMetadataText(text)).toBe(accepted);
     expect(metadataFromText(text)).toEqual(sent);

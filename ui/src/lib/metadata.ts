@@ -1,7 +1,7 @@
 // Metadata as the forms edit it: a JSON object written out as text. Numbers keep their digits
 // from the text to the request (see exactJson): what the form shows is what is sent.
 import type { JsonValue } from "@/bindings";
-import { readJson, writeJson } from "./exactJson";
+import { isExactNumber, readJson, writeJson } from "./exactJson";
 
 export type Metadata = { [key: string]: JsonValue };
 
@@ -10,7 +10,7 @@ export function isBlankText(text: string | null | undefined): boolean {
 }
 
 export function isJsonObject(value: unknown): value is Metadata {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
+  return typeof value === "object" && value !== null && !Array.isArray(value) && !isExactNumber(value);
 }
 
 /** The JSON value a text holds; null for a blank text or one that does not parse. */
