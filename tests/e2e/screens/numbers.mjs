@@ -50,6 +50,7 @@ step("the edit form shows them so, and an untouched edit leaves the stored integ
   const text = await metadata.inputValue();
   assert.match(text, new RegExp(`"big": ${BIG},`));
   assert.match(text, new RegExp(`"dec": ${DEC.replace(".", "\\.")},`));
+  await metadata.scrollIntoViewIfNeeded();
   await screenshot("edit-exact-numbers");
   await dialog.getByRole("button", { name: "Update Product" }).click();
   await page.getByText('Product "Exact Numbers" updated successfully!').waitFor();
