@@ -9,7 +9,7 @@ import assert from "node:assert/strict";
 import { openScreenSession } from "../screen_session.mjs";
 import { RawNumber } from "../service.mjs";
 
-const s = await openScreenSession("products", { apiVersion: "1.8" });
+const s = await openScreenSession("numbers", { apiVersion: "1.8" });
 const { page, service, step, screenshot } = s;
 
 // 2^53 + 1 reads as 9007199254740992 in JavaScript; the decimal as 0.1.
