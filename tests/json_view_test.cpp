@@ -103,8 +103,11 @@ TEST(JsonDocument, AnIntegerBeyondSixtyFourBitsIsReadAsTheTreeReaderReadsIt)
     ASSERT_TRUE(doc.value().root().find("big", big));
     EXPECT_EQ(big.kind(), JsonView::Kind::Float);
     EXPECT_DOUBLE_EQ(big.number(), 1.2345678901234568e29);
-    // A number no double holds stays unreadable, as it was.
-    EXPECT_FALSE(JsonDocument::parse(R"({"a":1e999})"));
+    // So may a number no double holds: it reads as the largest double and is written back as
+    // the service wrote it.
+    auto beyond = JsonDocument::parse(R"({"a":1e999})");
+    ASSERT_TRUE(beyond) << beyond.error();
+    EXPECT_EQ(beyond.value().root().text(), R"({"a":1e999})");
 }
 
 TEST(JsonDocument, OutlivesTheTextItWasParsedFrom)

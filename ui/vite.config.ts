@@ -29,6 +29,9 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}"],
     env: { TZ: "Asia/Tokyo" },
     testTimeout: 30_000,
+    // The page's engines read a number's source text and write raw JSON (exact numbers in
+    // metadata); node 20 has both behind this flag.
+    execArgv: ["--harmony-json-parse-with-source"],
     reporters: ["default", "./src/test/summaryReporter.ts"],
   },
 });

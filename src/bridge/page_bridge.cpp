@@ -47,10 +47,12 @@ bool is_event_name(std::string_view name)
 
 Json delivery_message(std::string_view event, std::uint64_t event_id, std::string_view payload)
 {
-    Json value = util::parse_json_bounded(payload);
-    if (value.is_discarded())
-        value = std::string(payload);
-    return { { "event", std::string(event) }, { "id", event_id }, { "payload", std::move(value) } };
+    // The page reads the text itself, keeping numbers as written; a value written into the
+    // script would reach it as JavaScript numbers. Nothing here reads the text, so an answer
+    // costs no parse on the way through. A text nested beyond the bound goes as `payload`,
+    // which the page takes for one nothing could read.
+    char const* member = util::json_depth_within(payload) ? "payloadText" : "payload";
+    return { { "event", std::string(event) }, { "id", event_id }, { member, std::string(payload) } };
 }
 
 PageBridge::PageBridge(app::AppHandle app, context::CapabilityTable const& table, DeliverMessage deliver)
@@ -122,8 +124,19 @@ Result<Json> PageBridge::emit(Json const& args)
     auto event = TRY(text_arg(args, "event"));
     if (!is_event_name(event))
         return fail("invalid event name");
-    auto it = args.find("payload");
-    std::string payload = it == args.end() ? "null" : it->dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string payload;
+    if (auto text = args.find("payloadText"); text != args.end()) {
+        // The page writes its payload as JSON text so that numbers keep the digits it read
+        // from the service; the text goes on as written once it is known to be readable JSON.
+        if (!text->is_string())
+            return fail("missing or invalid argument `payloadText`");
+        payload = text->get<std::string>();
+        if (util::parse_json_bounded(payload).is_discarded())
+            return fail("the event payload is not JSON the console can read");
+    } else {
+        auto it = args.find("payload");
+        payload = it == args.end() ? "null" : it->dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
     TRY(app_.bus().emit(event, payload));
     return Json(nullptr);
 }

@@ -28,7 +28,8 @@ public:
     PageBridge(app::AppHandle app, context::CapabilityTable const& table, DeliverMessage deliver);
     virtual ~PageBridge() = default;
 
-    // The event commands: listen, unlisten, emit, emit_to.
+    // The event commands: listen, unlisten, emit, emit_to. Emit takes the payload as a JSON
+    // value (`payload`) or as JSON text passed on as written (`payloadText`).
     void register_event_commands();
 
     // One host-command call: the capability check, then the plugin's handler. The error text
@@ -53,8 +54,9 @@ private:
 // A bus event name as the page may use it: letters, digits, '-', '/', ':' and '_'.
 bool is_event_name(std::string_view);
 
-// What the page's callback receives for one event: {event, id, payload}. Bus payloads are JSON
-// text; one that is not is handed over as a string.
+// What the page's callback receives for one event: {event, id, payloadText}, the bus payload's
+// JSON text as a string, which the page reads itself; a payload nested beyond the JSON depth
+// bound goes as {event, id, payload} with the text as a string, unreadable to the page.
 nlohmann::json delivery_message(std::string_view event, std::uint64_t event_id, std::string_view payload);
 
 } // namespace quorvel_lib::bridge

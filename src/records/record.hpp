@@ -183,7 +183,10 @@ struct Codec<Json> {
 };
 
 // A JSON object of arbitrary values (metadata), kept as its compact text: whether it comes
-// from the page or from the service, the console only passes it on.
+// from the page or from the service, the console only passes it on. The service keeps metadata
+// numbers as written (integers beyond 64 bits, decimals of any length); a text read from its
+// answer (`from_text`) keeps them so, and answers carry the text as it stands (TextWriter).
+// A tree holds what nlohmann holds: integers within 64 bits exactly, other numbers as doubles.
 class JsonObject {
 public:
     JsonObject() = default;
@@ -198,7 +201,9 @@ public:
     }
 
     std::string const& text() const { return text_; }
-    Json tree() const { return Json::parse(text_); }
+    // Never throws: a number beyond a double's range, which nlohmann refuses, becomes the
+    // largest double of its sign.
+    Json tree() const;
     bool empty() const { return text_ == "{}"; }
     // The same members and values, in whatever order they were written.
     bool operator==(JsonObject const& other) const { return text_ == other.text_ || tree() == other.tree(); }

@@ -4,10 +4,32 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <simdjson.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <type_traits>
+#include <utility>
+
+#include <fmt/core.h>
 
 #include "util/json_depth.hpp"
+
+namespace quorvel_lib::util {
+struct TapePlace;
+}
+
+// An element's place on its document's tape, which simdjson keeps to itself and its string
+// builders. This builder builds nothing: it only reads that place, by which a number's written
+// form is found again (see ExactDocument).
+template<>
+class simdjson::internal::string_builder<quorvel_lib::util::TapePlace> {
+public:
+    static std::size_t of(simdjson::dom::element e) { return e.tape.json_index; }
+    static simdjson::dom::document const* document_of(simdjson::dom::element e) { return e.tape.doc; }
+};
 
 namespace quorvel_lib::util {
 
@@ -67,6 +89,173 @@ simdjson::dom::object object_of(element e)
     return out;
 }
 
+using Place = simdjson::internal::string_builder<TapePlace>;
+
+// A parsed document that also knows how each of its non-integer numbers was written. simdjson
+// keeps a number as a double, which writes 0.1000000000000000055511151231257827 back as 0.1
+// and 1.10 as 1.1; the service keeps metadata numbers as written, and so must the console.
+// Integers that fit 64 bits come back as written anyway; longer ones and numbers beyond a
+// double's range, which simdjson refuses, are parsed as stand-in doubles (see
+// `with_stand_ins`) and written back from here too.
+struct ExactDocument : simdjson::dom::document {
+    // By place on the tape, ascending.
+    std::vector<std::pair<std::size_t, std::string>> written;
+
+    std::string const* written_at(std::size_t place) const
+    {
+        auto it = std::lower_bound(written.begin(), written.end(), place, [](auto const& entry, std::size_t p) { return entry.first < p; });
+        return it != written.end() && it->first == place ? &it->second : nullptr;
+    }
+};
+
+ExactDocument const& document_of(element e) { return static_cast<ExactDocument const&>(*Place::document_of(e)); }
+
+// Calls `f(offset, length)` for each number in a JSON text, in order; strings are skipped.
+// The text is JSON already (it parsed), so a number is a run of number characters that starts
+// outside a string with '-' or a digit.
+template<class F>
+void each_number(std::string_view text, F&& f)
+{
+    auto is_number_char = [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\')
+                    ++i;
+            ++i;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            std::size_t start = i;
+            while (i < text.size() && is_number_char(text[i]))
+                ++i;
+            f(start, i - start);
+        } else {
+            ++i;
+        }
+    }
+}
+
+// Whether simdjson reads the number: integers within 64 bits, others within a double's range.
+bool simdjson_reads(std::string_view number)
+{
+    char const* first = number.data();
+    char const* last = first + number.size();
+    if (number.find_first_of(".eE") == std::string_view::npos) {
+        if (number.front() == '-') {
+            std::int64_t v;
+            return std::from_chars(first, last, v).ec != std::errc::result_out_of_range;
+        }
+        std::uint64_t v;
+        return std::from_chars(first, last, v).ec != std::errc::result_out_of_range;
+    }
+    return std::isfinite(std::strtod(std::string(number).c_str(), nullptr));
+}
+
+// The text with each number simdjson refuses replaced by a double it reads: the nearest one, or
+// the largest for a number beyond range. None when there is no such number.
+std::optional<std::string> with_stand_ins(std::string_view text)
+{
+    std::string out;
+    std::size_t copied = 0;
+    each_number(text, [&](std::size_t offset, std::size_t length) {
+        std::string_view number = text.substr(offset, length);
+        if (simdjson_reads(number))
+            return;
+        double nearest = std::strtod(std::string(number).c_str(), nullptr);
+        if (!std::isfinite(nearest))
+            nearest = std::copysign(std::numeric_limits<double>::max(), nearest);
+        std::string stand_in = fmt::format("{}", nearest);
+        if (stand_in.find_first_of(".e") == std::string::npos)
+            stand_in += ".0";
+        out.append(text.substr(copied, offset - copied));
+        out += stand_in;
+        copied = offset + length;
+    });
+    if (copied == 0)
+        return std::nullopt;
+    out.append(text.substr(copied));
+    return out;
+}
+
+// Fills `written` with the written form of each double on the tape, taken from `text` (the
+// text as the service wrote it; numbers stand in the same order on the tape as in the text).
+// Tape words: the type in the top byte; a number takes two words, everything else one.
+void note_written_numbers(ExactDocument& doc, std::string_view text)
+{
+    std::uint64_t const* tape = doc.tape.get();
+    std::size_t const end = tape[0] & simdjson::internal::JSON_VALUE_MASK;
+    std::vector<std::pair<std::size_t, std::size_t>> doubles; // place, ordinal among numbers
+    std::size_t numbers = 0;
+    for (std::size_t i = 1; i < end;) {
+        char type = static_cast<char>(tape[i] >> 56);
+        if (type == 'l' || type == 'u' || type == 'd') {
+            if (type == 'd')
+                doubles.emplace_back(i, numbers);
+            ++numbers;
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    if (doubles.empty())
+        return;
+    std::vector<std::string_view> tokens;
+    tokens.reserve(numbers);
+    each_number(text, [&](std::size_t offset, std::size_t length) { tokens.push_back(text.substr(offset, length)); });
+    if (tokens.size() != numbers)
+        return; // cannot happen for a text that parsed; simdjson's own form is kept then
+    doc.written.reserve(doubles.size());
+    for (auto [place, ordinal] : doubles)
+        doc.written.emplace_back(place, std::string(tokens[ordinal]));
+}
+
+// A value as compact text, each non-integer number as written.
+void append_exact(element e, ExactDocument const& doc, std::string& out, simdjson::internal::mini_formatter& quoted)
+{
+    switch (e.type()) {
+    case element_type::OBJECT: {
+        out += '{';
+        bool first = true;
+        for (auto member : object_of(e)) {
+            if (!first)
+                out += ',';
+            first = false;
+            quoted.clear();
+            quoted.string(member.key);
+            out += quoted.str();
+            out += ':';
+            append_exact(member.value, doc, out, quoted);
+        }
+        out += '}';
+        return;
+    }
+    case element_type::ARRAY: {
+        out += '[';
+        bool first = true;
+        for (element item : array_of(e)) {
+            if (!first)
+                out += ',';
+            first = false;
+            append_exact(item, doc, out, quoted);
+        }
+        out += ']';
+        return;
+    }
+    case element_type::DOUBLE:
+        if (auto const* written = doc.written_at(Place::of(e))) {
+            out += *written;
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    simdjson::internal::string_builder<> scalar;
+    scalar.append(e);
+    out += scalar.str();
+}
+
 // simdjson counts a value inside the innermost array or object as a level of its own, which
 // json_depth_within does not. The everyday parser is set to the bound itself: it reads every
 // text that nests less deeply and refuses every text beyond the bound. The one shape it refuses
@@ -124,7 +313,7 @@ void append_tree(nlohmann::json& out, element e)
 } // namespace
 
 struct JsonDocument::Storage {
-    simdjson::dom::document document;
+    ExactDocument document;
 };
 
 JsonDocument::JsonDocument() = default;
@@ -138,20 +327,23 @@ Result<JsonDocument, std::string> JsonDocument::parse(std::string_view text)
     // also fit the answer to the page and every reader after it.
     JsonDocument out;
     out.storage_ = std::make_unique<Storage>();
-    auto parsed = parse_into(out.storage_->document, text);
+    auto& document = out.storage_->document;
+    auto parsed = parse_into(document, text);
     if (parsed.error() == simdjson::NUMBER_ERROR) {
-        // simdjson refuses integers beyond 64 bits, which the service may still hold in
-        // metadata; read such a text the tolerant way and keep what that reader made of it.
-        auto tolerant = parse_json_bounded(text);
-        if (tolerant.is_discarded())
-            return Failure<std::string> { "the text is not JSON" };
-        std::string rewritten = tolerant.dump();
-        parsed = parse_into(out.storage_->document, rewritten);
+        // simdjson refuses integers beyond 64 bits and numbers beyond a double's range, which
+        // the service may still hold in metadata: such numbers are read as stand-ins and
+        // written back as the service wrote them.
+        if (auto stand_ins = with_stand_ins(text)) {
+            parsed = parse_into(document, *stand_ins);
+            if (parsed.error() == simdjson::NUMBER_ERROR)
+                return Failure<std::string> { "the text is not JSON" };
+        }
     }
     if (parsed.error() == simdjson::DEPTH_ERROR)
         return Failure<std::string> { "the text nests more deeply than allowed" };
     if (parsed.error())
         return Failure<std::string> { std::string("the text is not JSON: ") + simdjson::error_message(parsed.error()) };
+    note_written_numbers(document, text);
     out.root_ = JsonViewAccess::of(parsed.value_unsafe());
     return out;
 }
@@ -223,10 +415,16 @@ bool JsonView::walk_members(bool (*call)(void*, std::string_view, JsonView const
 
 void JsonView::append_text(std::string& out) const
 {
+    element e = el(*this);
+    if (auto const& doc = document_of(e); !doc.written.empty()) {
+        thread_local simdjson::internal::mini_formatter quoted;
+        append_exact(e, doc, out, quoted);
+        return;
+    }
     // Reused, so that writing the metadata of every record of a list allocates nothing here.
     thread_local simdjson::internal::string_builder<> builder;
     builder.clear();
-    builder.append(el(*this));
+    builder.append(e);
     out += builder.str();
 }
 

@@ -114,8 +114,8 @@ TEST_F(HostFixture, EventsWaitForThePollAndGoOnlyOnceAcknowledged)
     ASSERT_EQ(status, 200);
     ASSERT_EQ(batch.size(), 2u);
     EXPECT_EQ(batch[0]["handler"], 7);
-    EXPECT_EQ(batch[0]["message"], (Json { { "event", "demo" }, { "id", listened["value"] }, { "payload", { { "n", 1 } } } }));
-    EXPECT_EQ(batch[1]["message"]["payload"]["n"], 2);
+    EXPECT_EQ(batch[0]["message"], (Json { { "event", "demo" }, { "id", listened["value"] }, { "payloadText", R"({"n":1})" } }));
+    EXPECT_EQ(batch[1]["message"]["payloadText"], R"({"n":2})");
 
     // A poll that names nothing new keeps the unacknowledged event.
     auto again = poll("page-a", batch[0]["seq"].get<std::uint64_t>()).second;

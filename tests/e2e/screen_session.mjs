@@ -49,7 +49,10 @@ async function openChromium(service) {
   page.on("request", (request) => {
     if (!request.url().endsWith("/__e2e/invoke")) return;
     const body = JSON.parse(request.postData() ?? "{}");
-    if (body.args?.event === "rpc:transport") rpcCalls.push(body.args.payload);
+    if (body.args?.event !== "rpc:transport") return;
+    // The page emits its payload as JSON text (numbers keep their digits).
+    const text = body.args.payloadText;
+    rpcCalls.push(typeof text === "string" ? JSON.parse(text) : body.args.payload);
   });
   /** What the host recorded: tracked events, crash reports, window-show calls, refused commands. */
   const hostLog = async () => (await fetch(`${host.url}__e2e/log`)).json();

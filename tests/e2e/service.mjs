@@ -8,7 +8,7 @@
 //   DELETE /v1/accounts/{account}/{type}/{id}
 //   POST|DELETE /v1/accounts/{account}/{type}/{id}/actions/{action}
 //   GET    /v1/accounts/{account}/licenses/{id}/machines
-// Every request is recorded raw (method, path with query, parsed body) so a journey can assert what
+// Every request is recorded raw (method, path with query, parsed body, body text) so a journey can assert what
 // reached the service, and chosen requests can be refused with a JSON:API error.
 //
 //   const service = await startService({ account: "acme-prod", apiVersion: "1.8" });
@@ -24,6 +24,52 @@ import { randomUUID } from "node:crypto";
 import { createServer } from "node:http";
 
 const clock = () => new Date().toISOString();
+
+// The service keeps numbers as they were written (integers beyond 2^53, decimals of any length),
+// which a JavaScript number does not: a number that would not come back as written is held as a
+// RawNumber and written back with its own digits.
+export class RawNumber {
+  constructor(text) {
+    this.text = text;
+  }
+  toString() {
+    return this.text;
+  }
+}
+const RAW_MARK = "\u0000raw-number:";
+
+/** JSON.parse, except that numbers a JavaScript number would change become RawNumbers. */
+export function parseExact(text) {
+  let marked = "";
+  let copied = 0;
+  for (let i = 0; i < text.length; ) {
+    const c = text[i];
+    if (c === '"') {
+      for (i++; i < text.length && text[i] !== '"'; i++) if (text[i] === "\\") i++;
+      i++;
+    } else if (c === "-" || (c >= "0" && c <= "9")) {
+      const start = i;
+      while (i < text.length && /[-+.\deE]/.test(text[i])) i++;
+      const number = text.slice(start, i);
+      if (String(Number(number)) !== number) {
+        marked += `${text.slice(copied, start)}"\\u0000raw-number:${number}"`;
+        copied = i;
+      }
+    } else {
+      i++;
+    }
+  }
+  if (copied === 0) return JSON.parse(text);
+  return JSON.parse(marked + text.slice(copied), (_key, value) =>
+    typeof value === "string" && value.startsWith(RAW_MARK) ? new RawNumber(value.slice(RAW_MARK.length)) : value,
+  );
+}
+
+/** JSON.stringify, RawNumbers with their digits. */
+export function writeExact(value) {
+  const text = JSON.stringify(value, (_key, v) => (v instanceof RawNumber ? RAW_MARK + v.text : v));
+  return text.includes("raw-number:") ? text.replace(/"\\u0000raw-number:([-+.\deE]+)"/g, "$1") : text;
+}
 
 // What the service fills in when a create leaves a member out.
 const defaults = {
@@ -204,18 +250,18 @@ export async function startService({ account = "acme-prod", apiVersion } = {}) {
     const headers = { "Content-Type": "application/vnd.api+json" };
     if (apiVersion) headers["Keygen-Version"] = apiVersion;
     res.writeHead(status, headers);
-    res.end(body === undefined ? "" : JSON.stringify(body));
+    res.end(body === undefined ? "" : writeExact(body));
   }
 
   function handle(req, res, text) {
     const url = new URL(req.url, "http://127.0.0.1");
     let body = null;
     try {
-      body = text ? JSON.parse(text) : null;
+      body = text ? parseExact(text) : null;
     } catch {
       body = text;
     }
-    const entry = { method: req.method, url: req.url, path: url.pathname, query: url.searchParams, body, headers: req.headers };
+    const entry = { method: req.method, url: req.url, path: url.pathname, query: url.searchParams, body, text, headers: req.headers };
     requests.push(entry);
 
     const at = refusals.findIndex(

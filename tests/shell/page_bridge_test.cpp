@@ -93,16 +93,55 @@ TEST_F(BridgeFixture, PageListenersHearEveryEmitAndLeaveWithThePage)
     auto scripts = page.scripts();
     ASSERT_EQ(scripts.size(), 3u);
     auto expected = [&](std::string payload) {
-        return "window.__QUORVEL__&&window.__QUORVEL__.runCallback(7,{\"event\":\"greeting\",\"id\":" + id->dump() + ",\"payload\":" + payload + "});";
+        return "window.__QUORVEL__&&window.__QUORVEL__.runCallback(7,{\"event\":\"greeting\",\"id\":" + id->dump() + ",\"payloadText\":" + payload + "});";
     };
-    EXPECT_EQ(scripts[0], expected("{\"text\":\"hi\"}"));
-    EXPECT_EQ(scripts[1], expected("[1,2]"));
-    EXPECT_EQ(scripts[2], expected("\"not json\""));
+    EXPECT_EQ(scripts[0], expected(R"("{\"text\":\"hi\"}")"));
+    EXPECT_EQ(scripts[1], expected(R"("[1,2]")"));
+    EXPECT_EQ(scripts[2], expected(R"("not json")"));
 
     bridge->page_replaced();
     ASSERT_TRUE(app.bus().emit("greeting", "1"));
     EXPECT_EQ(page.scripts().size(), 3u);
     EXPECT_EQ(native.size(), 4u);
+}
+
+// The page cannot hold these numbers as JavaScript numbers; they travel as text both ways.
+TEST_F(BridgeFixture, PayloadTextsTravelAsWrittenBothWays)
+{
+    auto id = bridge->call("plugin:event|listen", { { "event", "numbers" }, { "handler", 4 } }, main_local);
+    ASSERT_TRUE(id);
+    std::vector<std::string> native;
+    app.bus().listen("numbers", [&](std::string_view payload) { native.emplace_back(payload); });
+
+    std::string const texts[] = {
+        R"({"big":9007199254740993,"neg":-9223372036854775809,"dec":0.1000000000000000055511151231257827})",
+        R"([1.10, 5.0, 1E2, -0, 123456789012345678901234567890])",
+    };
+    for (auto const& text : texts)
+        ASSERT_TRUE(bridge->call("plugin:event|emit", { { "event", "numbers" }, { "payloadText", text } }, main_local)) << text;
+    EXPECT_EQ(native, (std::vector<std::string> { texts[0], texts[1] }));
+
+    auto scripts = page.scripts();
+    ASSERT_EQ(scripts.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto open = scripts[i].find("runCallback(4,");
+        ASSERT_NE(open, std::string::npos);
+        auto message = Json::parse(scripts[i].substr(open + 14, scripts[i].size() - open - 14 - 2));
+        EXPECT_EQ(message, (Json { { "event", "numbers" }, { "id", *id }, { "payloadText", texts[i] } }));
+    }
+
+    // Only readable JSON goes on the bus; the emit fails at once instead of leaving a call
+    // of the page without an answer.
+    Json const refused[] = { "{\"a\":1e400}", "{oops", std::string(300, '[') + std::string(300, ']'), 5 };
+    for (auto const& text : refused)
+        EXPECT_FALSE(bridge->call("plugin:event|emit", { { "event", "numbers" }, { "payloadText", text } }, main_local)) << text.dump();
+    EXPECT_EQ(native.size(), 2u);
+
+    // A text nested beyond the bound is handed over as the unreadable `payload`.
+    std::string deep = std::string(300, '[') + std::string(300, ']');
+    ASSERT_TRUE(app.bus().emit("numbers", deep));
+    auto last = page.scripts().back();
+    EXPECT_NE(last.find(",\"payload\":\"[[["), std::string::npos);
 }
 
 TEST_F(BridgeFixture, UnlistenRemovesOnlyThePagesOwnListeners)
@@ -145,9 +184,10 @@ TEST_F(BridgeFixture, RpcRequestFromThePageIsAnsweredToThePage)
     ASSERT_NE(open, std::string::npos);
     auto message = Json::parse(script.substr(open + 14, script.size() - open - 14 - 2));
     EXPECT_EQ(message["event"], "rpc:transport:resp");
-    EXPECT_EQ(message["payload"]["id"], "k3j5x8q0v1");
-    EXPECT_EQ(message["payload"]["result"]["type"], "error");
-    EXPECT_EQ(message["payload"]["result"]["data"]["code"], 404);
+    auto payload = Json::parse(message["payloadText"].get<std::string>());
+    EXPECT_EQ(payload["id"], "k3j5x8q0v1");
+    EXPECT_EQ(payload["result"]["type"], "error");
+    EXPECT_EQ(payload["result"]["data"]["code"], 404);
 }
 
 TEST(PageOrigin, OnlyTheConsolesOwnSchemeIsLocal)

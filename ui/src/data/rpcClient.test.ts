@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createFakeHost, type FakeHost } from "@/shell/fakeHost";
 import { ShellError, ShellUnavailableError } from "@/shell/host";
 import { createRpcClient, UNREADABLE_ANSWER, type RpcRequest } from "./rpcClient";
+import { metadataFromText } from "@/lib/metadata";
 import { RpcError } from "./rpcError";
 
 let host: FakeHost;
@@ -151,5 +152,42 @@ describe("rpcClient", () => {
     delete window.__QUORVEL__;
     const client = createRpcClient();
     await expect(client.query("settings.get_accounts")).rejects.toBeInstanceOf(ShellUnavailableError);
+  });
+
+  describe("numbers the service keeps exactly", () => {
+    const metadata = '{"big":9007199254740993,"dec":0.1000000000000000055511151231257827,"neg":-9223372036854775809,"n":[1.10,1e400],"plain":42}';
+
+    it("reads an answer delivered as text with every number as written", async () => {
+      const client = createRpcClient();
+      const call = client.query("product.get_product", "p1");
+      await settle();
+      const [request] = requests();
+      host.deliverText(
+        "rpc:transport:resp",
+        `{"jsonrpc":"2.0","id":"${request.id}","result":{"type":"response","data":{"id":"p1","metadata":${metadata}}}}`,
+      );
+      const product = (await call) as { metadata: Record<string, unknown> };
+      expect(JSON.stringify(product.metadata)).toBe(metadata);
+      expect(product.metadata.plain).toBe(42);
+      expect(String(product.metadata.big)).toBe("9007199254740993");
+    });
+
+    it("sends numbers read from an answer or a form with their digits", async () => {
+      const client = createRpcClient();
+      const updates = { name: "Desk", metadata: metadataFromText(metadata) };
+      void client.mutation("product.update_product", ["p1", updates as never]);
+      await settle();
+      const [text] = host.emittedText("rpc:transport");
+      expect(text).toContain(`"input":["p1",{"name":"Desk","metadata":${metadata}}]`);
+      expect(JSON.parse(text)).toMatchObject({ method: "mutation", params: { path: "product.update_product" } });
+    });
+
+    it("hands over an answer text that is not JSON as text, which matches no call", async () => {
+      const client = createRpcClient();
+      void client.query("settings.get_accounts");
+      await settle();
+      host.deliverText("rpc:transport:resp", "{not json");
+      expect(client.pendingCount()).toBe(1);
+    });
   });
 });

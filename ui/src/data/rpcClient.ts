@@ -56,8 +56,11 @@ interface Waiter {
 export const UNREADABLE_ANSWER = "The answer to this call could not be read";
 
 /**
- * The answer as delivered. The bridge hands over as text an answer it could not read
- * (nested beyond its bound); such an answer is unreadable, and only its id is looked for.
+ * The answer as delivered. The shell reads an answer from the text the native side wrote,
+ * keeping every number as written (`@/shell/host`), and requests leave as text the same way,
+ * so metadata goes back with the service's digits. The bridge hands over as text an answer it
+ * could not read (nested beyond its bound); such an answer is unreadable, and only its id is
+ * looked for.
  */
 function readAnswer(payload: unknown): { response: Partial<RpcResponse>; readable: boolean } | null {
   if (typeof payload === "string") {

@@ -1,5 +1,7 @@
-// Metadata as the forms edit it: a JSON object written out as text.
+// Metadata as the forms edit it: a JSON object written out as text. Numbers keep their digits
+// from the text to the request (see exactJson): what the form shows is what is sent.
 import type { JsonValue } from "@/bindings";
+import { isExactNumber, readJson, writeJson } from "./exactJson";
 
 export type Metadata = { [key: string]: JsonValue };
 
@@ -8,14 +10,14 @@ export function isBlankText(text: string | null | undefined): boolean {
 }
 
 export function isJsonObject(value: unknown): value is Metadata {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
+  return typeof value === "object" && value !== null && !Array.isArray(value) && !isExactNumber(value);
 }
 
 /** The JSON value a text holds; null for a blank text or one that does not parse. */
 export function parseMetadataText(text: string | null | undefined): JsonValue | null {
   if (isBlankText(text)) return null;
   try {
-    return JSON.parse(text as string) as JsonValue;
+    return readJson(text as string) as JsonValue;
   } catch {
     return null;
   }
@@ -33,4 +35,9 @@ export function isMetadataText(text: string | null | undefined): boolean {
 export function metadataFromText(text: string | null | undefined): Metadata | null {
   const value = parseMetadataText(text);
   return isJsonObject(value) ? value : null;
+}
+
+/** The text a form shows for a metadata object: two-space indents, every number as the service wrote it. */
+export function metadataText(metadata: Metadata): string {
+  return writeJson(metadata, 2);
 }

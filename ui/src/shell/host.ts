@@ -1,5 +1,6 @@
 // The only module that talks to the native shell's injected object. Every
 // other part of the page reaches the native side through the functions here.
+import { readJson, writeJson } from "@/lib/exactJson";
 
 export interface QuorvelHost {
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
@@ -63,15 +64,43 @@ export async function invoke<T = unknown>(cmd: string, args: Record<string, unkn
   }
 }
 
+/**
+ * Emits an event to the native side. The payload goes as its JSON text, so that numbers kept
+ * as written (metadata read from the service) leave with their own digits; a structured
+ * message would carry them as JavaScript numbers.
+ */
 export async function emit(event: string, payload?: unknown): Promise<void> {
-  await invoke("plugin:event|emit", { event, payload });
+  await invoke("plugin:event|emit", { event, payloadText: writeJson(payload ?? null) });
+}
+
+/** What the shell hands a page callback for one event. */
+interface EventDelivery {
+  event: string;
+  id: number;
+  /** The payload's JSON text as the native side wrote it. */
+  payloadText?: string;
+  /** A payload handed over as it is: a text the native side could not read as JSON. */
+  payload?: unknown;
+}
+
+/** The event with its payload read from its text, numbers as written; a text that is no JSON stays text. */
+export function readDelivery(data: unknown): ShellEvent {
+  const delivery = data as EventDelivery;
+  if (typeof delivery.payloadText !== "string") return data as ShellEvent;
+  let payload: unknown;
+  try {
+    payload = readJson(delivery.payloadText);
+  } catch {
+    payload = delivery.payloadText;
+  }
+  return { event: delivery.event, id: delivery.id, payload };
 }
 
 export async function listen<T = unknown>(
   event: string,
   handler: (event: ShellEvent<T>) => void,
 ): Promise<UnlistenFn> {
-  const callbackId = host().transformCallback((data) => handler(data as ShellEvent<T>));
+  const callbackId = host().transformCallback((data) => handler(readDelivery(data) as ShellEvent<T>));
   const eventId = await invoke<number>("plugin:event|listen", { event, handler: callbackId });
   return async () => {
     await invoke("plugin:event|unlisten", { event, eventId });

@@ -14,8 +14,9 @@ function call(path) {
 
 async function main() {
   const handler = host.transformCallback((message) => {
-    const resolve = pending.get(message.payload.id);
-    if (resolve) { pending.delete(message.payload.id); resolve(message.payload); }
+    const payload = JSON.parse(message.payloadText);
+    const resolve = pending.get(payload.id);
+    if (resolve) { pending.delete(payload.id); resolve(payload); }
   });
   await host.invoke('plugin:event|listen', { event: 'rpc:transport:resp', handler });
   await host.invoke('plugin:window|show', { label: 'main' });

@@ -13,7 +13,8 @@ function call(path) {
   const id = Math.random().toString(36).slice(2);
   return new Promise((resolve, reject) => {
     const handler = host.transformCallback((message) => {
-      if (message && message.payload && message.payload.id === id) resolve(message.payload);
+      const payload = message && typeof message.payloadText === 'string' ? JSON.parse(message.payloadText) : null;
+      if (payload && payload.id === id) resolve(payload);
     });
     host.invoke('plugin:event|listen', { event: 'rpc:transport:resp', handler })
       .then(() => host.invoke('plugin:event|emit', {

@@ -1,7 +1,9 @@
 import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
+import { readJson } from "@/lib/exactJson";
 import { JsonTree } from "./JsonTree";
+import { JsonBlock } from "./DetailsDialog";
 
 describe("JSON tree", () => {
   it("opens the first level only and renders markup in values as text", async () => {
@@ -31,5 +33,26 @@ describe("JSON tree", () => {
     await userEvent.click(screen.getByRole("button", { name: "Show more (50 of 20000 shown)" }));
     expect(items()).toBe(100);
     expect(screen.getByText("99")).toBeInTheDocument();
+  });
+
+  it("shows numbers with the digits the service wrote, and copies them so", async () => {
+    const user = userEvent.setup();
+    const value = readJson('{"big":9007199254740993,"dec":0.1000000000000000055511151231257827,"list":[1.10,-9223372036854775809]}');
+    render(<JsonTree value={value} />);
+    expect(screen.getByText("9007199254740993")).toHaveClass("text-blue-700");
+    expect(screen.getByText("0.1000000000000000055511151231257827")).toBeInTheDocument();
+    await user.click(screen.getByRole("button", { name: "Expand" }));
+    expect(screen.getByText("1.10")).toBeInTheDocument();
+    expect(screen.getByText("-9223372036854775809")).toBeInTheDocument();
+    const copies = screen.getAllByRole("button", { name: "Copy value" });
+    await user.click(copies[0]);
+    await expect(navigator.clipboard.readText()).resolves.toBe(
+      '{\n  "big": 9007199254740993,\n  "dec": 0.1000000000000000055511151231257827,\n  "list": [\n    1.10,\n    -9223372036854775809\n  ]\n}',
+    );
+  });
+
+  it("writes metadata out in a block with the digits the service wrote", () => {
+    const { container } = render(<JsonBlock value={readJson('{"big":9007199254740993,"n":1e400}')} />);
+    expect(container.textContent).toBe('{\n  "big": 9007199254740993,\n  "n": 1e400\n}');
   });
 });

@@ -1,13 +1,15 @@
-// A collapsible view of a JSON value. Every key and value is rendered as text.
+// A collapsible view of a JSON value. Every key and value is rendered as text; a number kept
+// as the service wrote it (an ExactNumber) shows its own digits.
 import { ChevronDownIcon, ChevronRightIcon, CopyIcon } from "lucide-react";
 import { useState } from "react";
+import { isExactNumber } from "@/lib/exactJson";
 import { copyText } from "./clipboard";
 import { consoleFailure } from "./errors";
 
 type Json = unknown;
 
 function isBranch(value: Json): value is Record<string, Json> | Json[] {
-  return value !== null && typeof value === "object";
+  return value !== null && typeof value === "object" && !isExactNumber(value);
 }
 
 function scalarText(value: Json): string {
@@ -18,7 +20,7 @@ function scalarText(value: Json): string {
 
 function scalarClass(value: Json): string {
   if (typeof value === "string") return "text-green-700";
-  if (typeof value === "number") return "text-blue-700";
+  if (typeof value === "number" || isExactNumber(value)) return "text-blue-700";
   if (typeof value === "boolean") return "text-purple-700";
   return "text-muted-foreground";
 }

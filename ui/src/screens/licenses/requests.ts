@@ -1,5 +1,6 @@
 // Form values to the records the native licence procedures take.
 import type { CreateLicenseRequestDto, UpdateLicenseRequestDto } from "@/bindings";
+import { readJson } from "@/lib/exactJson";
 import type { LicenseFormValues } from "./schema";
 
 type Metadata = CreateLicenseRequestDto["metadata"];
@@ -15,7 +16,7 @@ export function expiryText(expiry: Date | undefined): string | null {
  */
 export function metadataValue(text: string | undefined): Metadata {
   if (!text || text.trim() === "") return null;
-  return JSON.parse(text) as Metadata;
+  return readJson(text) as Metadata;
 }
 
 function permissionList(permissions: string[] | undefined): string[] | null {

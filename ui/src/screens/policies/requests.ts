@@ -1,13 +1,14 @@
 // Policy form values -> the native requests.
 import type { CreatePolicyRequestDto, JsonValue, UpdatePolicyRequestDto } from "@/bindings";
 import { changedMembers, sameMetadataText } from "@/screens/kit/changes";
+import { readJson } from "@/lib/exactJson";
 import type { PolicyFormValues } from "./schema";
 
 type Metadata = { [key in string]: JsonValue } | null;
 
 /** Blank metadata is none; otherwise the form has already checked it holds a JSON object. */
 export function metadataValue(text: string | undefined): Metadata {
-  return text !== undefined && text.trim() !== "" ? (JSON.parse(text) as Metadata) : null;
+  return text !== undefined && text.trim() !== "" ? (readJson(text) as Metadata) : null;
 }
 
 /** A strategy select left without a choice sends nothing. */

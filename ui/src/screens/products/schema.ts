@@ -1,6 +1,7 @@
 // The product form: its values, validation, starting values and product-code generation.
 import { z } from "zod";
 import type { ProductResponse } from "@/bindings";
+import { readJson } from "@/lib/exactJson";
 
 export const productPlatformOptions = [
   { value: "macos", label: "macOS" },
@@ -59,7 +60,7 @@ export function readMetadata(text: string | undefined): { value: Record<string, 
   if (text === undefined || text === "") return { value: null };
   let value: unknown;
   try {
-    value = JSON.parse(text);
+    value = readJson(text);
   } catch {
     return { error: INVALID_JSON };
   }

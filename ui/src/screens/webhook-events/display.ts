@@ -2,6 +2,7 @@
 // and how a payload or a response body is shown. Texts from the service are only ever shown
 // as text or as a JSON tree, never interpreted as markup.
 import type { JsonValue } from "@/bindings";
+import { readJson } from "@/lib/exactJson";
 import { truncate, type BadgeVariant } from "@/screens/kit/display";
 
 export type { BadgeVariant };
@@ -47,7 +48,8 @@ export type ContentView =
 
 function parseJson(text: string): { ok: true; value: JsonValue } | { ok: false } {
   try {
-    return { ok: true, value: JSON.parse(text) as JsonValue };
+    // The payload is the service's text: its numbers are shown as written.
+    return { ok: true, value: readJson(text) as JsonValue };
   } catch {
     return { ok: false };
   }

@@ -1,0 +1,86 @@
+// Numbers in metadata that a JavaScript number cannot hold, on the products screen against the
+// stand-in of the service: the details and the edit form show the digits the service wrote, and
+// an edit, untouched or with one key added, leaves the stored integer exact.
+//
+//   node tests/e2e/screens/numbers.mjs --console PATH/quorvel-webdriver-console --artifacts DIR
+//   node tests/e2e/screens/numbers.mjs --host PATH/quorvel-e2e-host --artifacts DIR
+
+import assert from "node:assert/strict";
+import { openScreenSession } from "../screen_session.mjs";
+import { RawNumber } from "../service.mjs";
+
+const s = await openScreenSession("numbers", { apiVersion: "1.8" });
+const { page, service, step, screenshot } = s;
+
+// 2^53 + 1 reads as 9007199254740992 in JavaScript; the decimal as 0.1.
+const BIG = "9007199254740993";
+const DEC = "0.1000000000000000055511151231257827";
+const product = service.add("products", {
+  attributes: { name: "Exact Numbers", metadata: { big: new RawNumber(BIG), dec: new RawNumber(DEC), tier: "gold" } },
+});
+
+const row = (name) => page.getByRole("row").filter({ has: page.getByText(name, { exact: true }) });
+const menu = async (name, item) => {
+  await row(name).getByRole("button", { name: "Open menu" }).click();
+  await page.getByRole("menuitem", { name: item }).click();
+};
+const lastPatch = () => service.sent("PATCH", /\/products\/[^/]+$/).at(-1)?.text ?? "";
+const storedBig = () => String(service.get("products", product.id).attributes.metadata.big);
+
+step("the details show the metadata's numbers with the service's digits", async () => {
+  await s.signIn("products");
+  await row("Exact Numbers").waitFor();
+  await menu("Exact Numbers", "View Details");
+  const dialog = page.getByRole("dialog", { name: "Product Details" });
+  const block = dialog.locator("pre");
+  await block.waitFor();
+  const shown = await block.textContent();
+  assert.match(shown, new RegExp(`"big": ${BIG},`));
+  assert.match(shown, new RegExp(`"dec": ${DEC.replace(".", "\\.")},`));
+  await screenshot("details-exact-numbers");
+  await page.keyboard.press("Escape");
+  await dialog.waitFor({ state: "hidden" });
+});
+
+step("the edit form shows them so, and an untouched edit leaves the stored integer exact", async () => {
+  await menu("Exact Numbers", "Edit Product");
+  const dialog = page.getByRole("dialog", { name: "Edit Product" });
+  const metadata = dialog.getByLabel("Metadata (Optional)");
+  await metadata.waitFor();
+  const text = await metadata.inputValue();
+  assert.match(text, new RegExp(`"big": ${BIG},`));
+  assert.match(text, new RegExp(`"dec": ${DEC.replace(".", "\\.")},`));
+  await metadata.scrollIntoViewIfNeeded();
+  await screenshot("edit-exact-numbers");
+  await dialog.getByRole("button", { name: "Update Product" }).click();
+  await page.getByText('Product "Exact Numbers" updated successfully!').waitFor();
+  await dialog.waitFor({ state: "hidden" });
+  // The edit may leave metadata out; when it sends metadata, the integer goes with its digits.
+  const sent = lastPatch();
+  assert.ok(sent !== "", "the edit reached the service");
+  if (sent.includes('"metadata"')) assert.ok(sent.includes(`"big":${BIG}`), sent);
+  assert.equal(storedBig(), BIG);
+});
+
+step("adding one key to the metadata sends the integer back with its digits", async () => {
+  await menu("Exact Numbers", "Edit Product");
+  const dialog = page.getByRole("dialog", { name: "Edit Product" });
+  const metadata = dialog.getByLabel("Metadata (Optional)");
+  await metadata.waitFor();
+  const text = await metadata.inputValue();
+  await metadata.fill(text.replace(/^\{/, '{\n  "seats": 5,'));
+  await dialog.getByRole("button", { name: "Update Product" }).click();
+  await page.getByText('Product "Exact Numbers" updated successfully!').waitFor();
+  await dialog.waitFor({ state: "hidden" });
+  const sent = lastPatch();
+  assert.ok(sent.includes('"seats":5'), sent);
+  assert.ok(sent.includes(`"big":${BIG}`), sent);
+  assert.equal(storedBig(), BIG);
+  // The answer to the edit shows the digits again.
+  await menu("Exact Numbers", "View Details");
+  const details = page.getByRole("dialog", { name: "Product Details" });
+  assert.match(await details.locator("pre").textContent(), new RegExp(`"big": ${BIG},`));
+  await page.keyboard.press("Escape");
+});
+
+await s.run();
