@@ -200,10 +200,11 @@ for (const k of untouched) {
       } finally {
         release();
       }
+      const listsBefore = service.sent("GET", /\/licenses$/).length;
       await toast('License "Alpha Renamed" updated successfully!').waitFor();
       assert.deepEqual(service.sent("PATCH", alphaPath).at(-1).body.data.attributes, { name: "Alpha Renamed" });
-      // The lists reload after A's change: give the page the time to act on its outcome.
-      await row("Alpha Renamed").waitFor();
+      // A's change reloads the list (hidden behind B's dialog): B must outlast that too.
+      assert.ok(await until(() => service.sent("GET", /\/licenses$/).length > listsBefore), "the list was not reloaded");
       await page.waitForTimeout(400);
       await screenshot("beta-left-alone");
       assert.equal(await dialog.isVisible(), true, "B's dialog was closed by A's outcome");
@@ -214,6 +215,7 @@ for (const k of untouched) {
       assert.equal((await s.tracked()).filter((e) => e === "License Updated").length, 1);
       await dialog.getByRole("button", { name: "Cancel" }).click();
       await dialog.waitFor({ state: "hidden" });
+      await row("Alpha Renamed").waitFor();
       assert.equal(service.get("licenses", beta.id).attributes.name, "Beta Licence");
       assert.equal(service.get("licenses", alpha.id).attributes.name, "Alpha Renamed");
     });
