@@ -24,10 +24,9 @@ namespace {
 constexpr char const* cursor = "c/7 z&page[number]=3";
 constexpr char const* cursor_sent = "page%5Bcursor%5D=c%2F7+z%26page%5Bnumber%5D%3D3";
 
-// Without a usable role filter the users list asks for every role.
-std::string const every_role = "roles%5B%5D=admin&roles%5B%5D=developer&roles%5B%5D=environment&roles%5B%5D=product"
-                               "&roles%5B%5D=license&roles%5B%5D=sales-agent&roles%5B%5D=support-agent&roles%5B%5D=read-only"
-                               "&roles%5B%5D=user";
+// Without a usable role filter the users list asks for every role a user can hold.
+std::string const every_role = "roles%5B%5D=admin&roles%5B%5D=developer&roles%5B%5D=sales-agent"
+                               "&roles%5B%5D=support-agent&roles%5B%5D=read-only&roles%5B%5D=user";
 
 struct ListKind {
     std::string procedure;

@@ -15,9 +15,8 @@ constexpr char const* last_seen = "7f1c2a9e-0b3d-4e5f-8a6b-1c2d3e4f5a6b";
 
 Answer none() { return Answer::json(200, { { "data", json::array() } }); }
 
-std::string const every_role = "roles%5B%5D=admin&roles%5B%5D=developer&roles%5B%5D=environment&roles%5B%5D=product"
-                               "&roles%5B%5D=license&roles%5B%5D=sales-agent&roles%5B%5D=support-agent&roles%5B%5D=read-only"
-                               "&roles%5B%5D=user";
+std::string const every_role = "roles%5B%5D=admin&roles%5B%5D=developer&roles%5B%5D=sales-agent"
+                               "&roles%5B%5D=support-agent&roles%5B%5D=read-only&roles%5B%5D=user";
 
 // Each list twice: the page number as always, then the cursor in its place.
 std::vector<ProcedureRow> paging_rows()

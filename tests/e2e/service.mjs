@@ -15,6 +15,7 @@
 //   const product = service.add("products", { attributes: { name: "Pro" } });
 //   service.refuse({ method: "POST", path: /\/licenses\/[^/]+\/actions\/suspend$/, status: 422, detail: "..." });
 //   service.refuse({ method: "GET", path: /\/licenses$/, query: (q) => q.has("page[cursor]"), status: 429, retryAfter: 1 });
+//   const release = service.hold({ method: "PATCH", path: /\/licenses\/[^/]+$/ }); ... release();
 //
 // Lists page as the service does: newest first; `page[size]` and `page[number]` take 1-100 (400
 // otherwise, so a list is read past page 100 by `page[cursor]`, the id of the last record received,
@@ -157,6 +158,7 @@ export async function startService({ account = "acme-prod", apiVersion } = {}) {
   const stores = new Map(); // account -> type -> resources, newest last
   const requests = [];
   const refusals = [];
+  const holds = [];
 
   const store = (acc, type) => {
     if (!stores.has(acc)) stores.set(acc, new Map());
@@ -253,7 +255,7 @@ export async function startService({ account = "acme-prod", apiVersion } = {}) {
     res.end(body === undefined ? "" : writeExact(body));
   }
 
-  function handle(req, res, text) {
+  function handle(req, res, text, released = false) {
     const url = new URL(req.url, "http://127.0.0.1");
     let body = null;
     try {
@@ -262,7 +264,11 @@ export async function startService({ account = "acme-prod", apiVersion } = {}) {
       body = text;
     }
     const entry = { method: req.method, url: req.url, path: url.pathname, query: url.searchParams, body, text, headers: req.headers };
-    requests.push(entry);
+    if (!released) {
+      requests.push(entry);
+      const held = holds.find((h) => !h.answer && h.method === req.method && h.path.test(url.pathname));
+      if (held) return void (held.answer = () => handle(req, res, text, true));
+    }
 
     const at = refusals.findIndex(
       (r) => r.method === req.method && r.path.test(url.pathname) && (!r.query || r.query(url.searchParams)) && r.times !== 0,
@@ -368,5 +374,19 @@ export async function startService({ account = "acme-prod", apiVersion } = {}) {
     },
     relation,
     close: () => new Promise((ok) => server.close(ok)),
+    /**
+     * Holds the answer to the next request matching { method, path: RegExp } (recorded as it
+     * arrives) until the returned release() is called; a release before it arrives lets it through.
+     */
+    hold({ method, path }) {
+      const held = { method, path, answer: null };
+      holds.push(held);
+      return () => {
+        const at = holds.indexOf(held);
+        if (at < 0) return;
+        holds.splice(at, 1);
+        held.answer?.();
+      };
+    },
   };
 }
