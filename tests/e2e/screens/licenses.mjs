@@ -112,13 +112,14 @@ step("an added account shows its licences with product, policy and owner names",
   await screenshot("licences");
 });
 
-step("names beyond the first 20 products, policies and users are looked up by id", async () => {
+step("names beyond the first 20 come from every product and policy, and an unlisted owner by id", async () => {
   const old = row("Legacy Licence");
   await old.getByText("Product 01", { exact: true }).waitFor();
   await old.getByText("Legacy Plan", { exact: true }).waitFor();
   await old.getByText("oldest@example.test", { exact: true }).waitFor();
-  assert.equal(service.sent("GET", new RegExp(`/products/${oldProduct.id}$`)).length, 1);
-  assert.equal(service.sent("GET", new RegExp(`/policies/${legacyPlan.id}$`)).length, 1);
+  // Products and policies are read whole (pages of 100), so no name needs a call of its own.
+  assert.equal(service.sent("GET", new RegExp(`/products/${oldProduct.id}$`)).length, 0);
+  assert.equal(service.sent("GET", new RegExp(`/policies/${legacyPlan.id}$`)).length, 0);
   assert.equal(usersAsked(oldUser), 1);
   assert.equal(service.sent("GET", new RegExp(`/products/${newProduct.id}$`)).length, 0);
   assert.ok(!(await page.getByText("Unknown Product").count()));
@@ -130,7 +131,7 @@ step("an owner already in the user list causes no per-id lookup", async () => {
   assert.deepEqual(inputs("user.get_user"), [oldUser.id]);
 });
 
-step("in the smallest window the list stays inside it and its table scrolls sideways", async () => {
+step("in the smallest window the list stays inside it with every row menu in reach", async () => {
   // 800 x 600 is the least the window can be made; the licence table is wider than that.
   await page.setViewportSize({ width: 800, height: 600 });
   try {
@@ -144,9 +145,11 @@ step("in the smallest window the list stays inside it and its table scrolls side
     };
     assert.ok((await right(page.locator("main"))) <= 800, "the main area is wider than the window");
     assert.ok((await right(page.getByRole("button", { name: "Add License" }))) <= 800, "Add License lies beyond the window");
+    // The columns share the card's width (long texts are cut); whatever does not fit scrolls
+    // inside the card, never the window.
     const sizes = await scroller.evaluate((el) => ({ scroll: el.scrollWidth, client: el.clientWidth }));
-    assert.ok(sizes.scroll > sizes.client, "the table does not scroll inside its card");
-    await scroller.evaluate((el) => el.scrollTo(el.scrollWidth, 0));
+    assert.ok((await right(scroller)) <= 800, "the table's card is wider than the window");
+    if (sizes.scroll > sizes.client) await scroller.evaluate((el) => el.scrollTo(el.scrollWidth, 0));
     const menu = row("Suspend Me").getByRole("button", { name: "Open menu" });
     assert.ok((await right(menu)) <= 800, "the row menu cannot be reached");
     await screenshot("smallest-window");
