@@ -85,8 +85,15 @@ step("a further page the service keeps refusing leaves the rows and offers Retry
   service.allow();
   await retry.click();
   await retry.waitFor({ state: "detached" });
-  await scroller().evaluate((el) => el.scrollTo(0, el.scrollHeight));
-  await page.getByText(name(TOTAL - 71 * 20 + 1), { exact: true }).waitFor();
+  // The refused page is asked for again and its rows drawn: its last licence comes into view
+  // at the table's end (the table draws only the rows in view, and more pages may follow).
+  const lastOfRefused = name(TOTAL - 71 * 20 + 1);
+  const drawn = await until(async () => {
+    if ((await drawnNames()).some((n) => n <= lastOfRefused)) return true;
+    await scroller().evaluate((el) => el.scrollTo(0, el.scrollHeight));
+    return false;
+  }, 20_000);
+  assert.ok(drawn, `${lastOfRefused} was not listed after Retry`);
 });
 
 step("the rest is listed to the very end, every licence once", async () => {

@@ -52,13 +52,11 @@ step("the edit form shows them so, and an untouched edit leaves the stored integ
   assert.match(text, new RegExp(`"dec": ${DEC.replace(".", "\\.")},`));
   await metadata.scrollIntoViewIfNeeded();
   await screenshot("edit-exact-numbers");
+  const before = lastPatch();
   await dialog.getByRole("button", { name: "Update Product" }).click();
-  await page.getByText('Product "Exact Numbers" updated successfully!').waitFor();
   await dialog.waitFor({ state: "hidden" });
-  // The edit may leave metadata out; when it sends metadata, the integer goes with its digits.
-  const sent = lastPatch();
-  assert.ok(sent !== "", "the edit reached the service");
-  if (sent.includes('"metadata"')) assert.ok(sent.includes(`"big":${BIG}`), sent);
+  // Nothing was changed, so nothing is sent, and the stored integer keeps its digits.
+  assert.equal(lastPatch(), before, "an untouched edit reached the service");
   assert.equal(storedBig(), BIG);
 });
 
