@@ -33,7 +33,10 @@ const drawnNames = () =>
 async function scrollForNextPage() {
   const asked = furtherPages().length;
   await scroller().evaluate((el) => el.scrollTo(0, el.scrollHeight));
-  await until(() => furtherPages().length > asked, 8_000);
+  await until(() => furtherPages().length > asked, 15_000);
+  // Scrolling again before the asked page is drawn would land on the loading row, which asks
+  // for nothing: wait for the page's rows first.
+  await page.getByText("Loading more licenses...").waitFor({ state: "detached" });
   for (const n of await drawnNames()) seen.add(n);
   return furtherPages().length > asked;
 }
@@ -41,14 +44,19 @@ async function scrollForNextPage() {
 /** Scrolls the whole list from the top, a view at a time, noting every licence drawn. */
 async function noteEveryRow() {
   await scroller().evaluate((el) => el.scrollTo(0, 0));
+  let drawn = await drawnNames();
   for (;;) {
-    for (const n of await drawnNames()) seen.add(n);
+    for (const n of drawn) seen.add(n);
+    // Half a view at a time, and only once the rows of the new place are drawn: a busy engine
+    // may draw a frame late, and a row passed over while undrawn would never be noted.
     const end = await scroller().evaluate((el) => {
       if (el.scrollTop + el.clientHeight >= el.scrollHeight - 1) return true;
-      el.scrollBy(0, el.clientHeight - 60);
+      el.scrollBy(0, Math.floor(el.clientHeight / 2));
       return false;
     });
     if (end) break;
+    const before = drawn.join();
+    await until(async () => (drawn = await drawnNames()).join() !== before, 5_000);
   }
   for (const n of await drawnNames()) seen.add(n);
 }
