@@ -8,8 +8,8 @@
 
 #include "api/routes.hpp"
 #include "api/rpc_transport.hpp"
-#include "client/config.hpp"
 #include "product_stand_in.hpp"
+#include "support/stand_in.hpp"
 #include "records/record.hpp"
 #include "records/text_writer.hpp"
 #include "util/json_view.hpp"
@@ -89,17 +89,6 @@ TEST(ExactNumbers, AKeptObjectAlwaysGivesATree)
 
 class ExactNumbersThroughProcedures : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        client::ServiceClientConfig config = client::ServiceClientConfig::defaults();
-        config.api_url = service.base_url();
-        config.account = "acc-1";
-        config.token = "tok-secret";
-        config.user_agent = client::console_user_agent;
-        ASSERT_TRUE(client::set_client_config(config));
-    }
-    void TearDown() override { (void)client::set_client_config(client::ServiceClientConfig::defaults()); }
-
     // One request of the page as the transport decodes it, answered by the real procedure.
     api::Outcome call(std::string const& payload)
     {
@@ -115,6 +104,7 @@ protected:
     }
 
     quorvel_test::RecordStandIn service;
+    quorvel_test::ConfigScope config { quorvel_test::ConfigScope::account(service.base_url(), "acc-1", "tok-secret") };
     api::Router router = api::create_rpc_router();
 };
 
