@@ -89,6 +89,13 @@ step("a further page the service keeps refusing leaves the rows and offers Retry
   // The table stays, its last rows in view above the failure.
   await page.getByText("All Licenses", { exact: true }).waitFor();
   await page.getByText(name(TOTAL - 70 * 20 + 1), { exact: true }).waitFor();
+  // The reader waiting at the end sees the failure and its button without scrolling.
+  const inView = await scroller().evaluate((el) => {
+    const button = [...el.querySelectorAll("button")].find((b) => b.textContent?.trim() === "Retry");
+    const [view, box] = [el.getBoundingClientRect(), button?.getBoundingClientRect()];
+    return !!box && box.top >= view.top && box.bottom <= view.bottom;
+  });
+  assert.ok(inView, "the failed page's Retry lies outside the table's view");
   await screenshot("further-page-failed");
   service.allow();
   await retry.click();

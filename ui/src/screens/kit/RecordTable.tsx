@@ -243,6 +243,14 @@ export function RecordTable<T>({
   // stopped short of the end). The rows of a table are of one height, so the view stays put.
   virtualizer.shouldAdjustScrollPositionOnItemSizeChange = () => false;
 
+  // The failure takes the loading row's place, a little taller: a reader waiting at the end
+  // would find its message and "Retry" just below the view. One who scrolled away stays put.
+  useLayoutEffect(() => {
+    const el = scrollRef.current;
+    if (!failedNextPage || !el) return;
+    if (el.scrollHeight - el.scrollTop - el.clientHeight < 2 * ROW_ESTIMATE) el.scrollTop = el.scrollHeight;
+  }, [failedNextPage]);
+
   const markerIndex = sentinel === "third-last-row" && displayed.length >= 3 ? displayed.length - 3 : -1;
   const columnCount = table.getVisibleLeafColumns().length || columns.length;
   const showEnd = !!endOfListText && !hasNextPage && !isFetchingNextPage && !nextPageError && displayed.length > 0;
