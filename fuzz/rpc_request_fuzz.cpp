@@ -1,13 +1,19 @@
 // Feeds arbitrary bytes to the request decoder and, when they decode, to the procedure
 // input readers and the answer writer; none may crash or hang on any input, and the answer
-// text written straight from a record must equal the tree's.
+// text written straight from a record must equal the tree's. The input's numbers are written
+// on as the page wrote them: every number written is one the request holds, as JSON writes
+// numbers, and a number the request holds that JSON refuses makes it undecodable.
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/rpc_transport.hpp"
 #include "records/datetime.hpp"
 #include "records/record.hpp"
 #include "records/text_writer.hpp"
+#include "util/json_exact.hpp"
 
 namespace {
 
@@ -21,6 +27,61 @@ struct Sample {
     std::optional<quorvel_lib::records::JsonObject> metadata;
 };
 
+// The runs of number characters outside strings, in order; for texts that are JSON.
+std::vector<std::string_view> number_tokens(std::string_view text)
+{
+    std::vector<std::string_view> out;
+    for (std::size_t i = 0; i < text.size();) {
+        char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\')
+                    ++i;
+            ++i;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) {
+            ++i;
+            continue;
+        }
+        std::size_t start = i;
+        while (i < text.size() && std::string_view("0123456789+-.eE").find(text[i]) != std::string_view::npos)
+            ++i;
+        out.push_back(text.substr(start, i - start));
+    }
+    return out;
+}
+
+// JSON's number grammar, step by step: -? (0 | [1-9][0-9]*) (\.[0-9]+)? ([eE][+-]?[0-9]+)?
+bool json_number(std::string_view t)
+{
+    std::size_t i = 0;
+    auto digit = [&](std::size_t at) { return at < t.size() && t[at] >= '0' && t[at] <= '9'; };
+    if (i < t.size() && t[i] == '-')
+        ++i;
+    if (!digit(i))
+        return false;
+    if (t[i++] != '0')
+        while (digit(i))
+            ++i;
+    if (i < t.size() && t[i] == '.') {
+        if (!digit(++i))
+            return false;
+        while (digit(i))
+            ++i;
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        if (!digit(i))
+            return false;
+        while (digit(i))
+            ++i;
+    }
+    return i == t.size();
+}
+
 }
 
 QUORVEL_RECORD(Sample, name, count, limit, flag, tags, cap, metadata);
@@ -33,10 +94,32 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (!request)
         return 0;
     auto const& input = request->input;
-    // The answer text written straight from a record must be the tree's text, byte for byte.
+    // Every number of the input is one the request holds, as written (a repeated member
+    // drops the earlier value, and objects are written in key order, so only membership is
+    // checked), and the input reads back to itself.
+    auto given = number_tokens(text);
+    for (auto token : given)
+        if (!json_number(token))
+            __builtin_trap();
+    std::sort(given.begin(), given.end());
+    std::string input_text;
+    if (!util::append_exact_text(input, input_text))
+        __builtin_trap();
+    for (auto token : number_tokens(input_text))
+        if (!std::binary_search(given.begin(), given.end(), token))
+            __builtin_trap();
+    auto again = util::parse_exact(input_text);
+    if (!again || util::exact_text(again.value()) != input_text)
+        __builtin_trap();
+    // The answer text written straight from a record must be the tree's text, byte for byte,
+    // with the metadata as it is written on (its tree for reading values holds doubles).
     if (auto sample = records::read<Sample>(input)) {
         std::string text;
-        if (!records::write_text(*sample, text) || text != records::write(*sample).dump())
+        auto tree = records::write(*sample);
+        if (sample->metadata)
+            tree["metadata"] = sample->metadata->exact_tree();
+        std::string tree_text;
+        if (!records::write_text(*sample, text) || !util::append_exact_text(tree, tree_text) || text != tree_text)
             __builtin_trap();
     }
     (void)records::read<std::tuple<std::string, Sample>>(input);

@@ -1,8 +1,11 @@
 // Feeds arbitrary bytes, as the service's answer, to the document readers of every record kind
 // (the first byte chooses the kind) and writes what they read as the page would receive it:
-// nothing may crash or hang, however deeply the answer nests.
+// nothing may crash or hang, however deeply the answer nests. What the reader takes is written
+// back with the very number tokens it was given, each one a number as JSON writes it.
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/handlers/common/resource_reader.hpp"
 #include "api/handlers/license/documents.hpp"
@@ -31,6 +34,61 @@ void exercise(Json const& document, ReadList read_list, ReadOne read_one, Conver
         (void)write(convert(std::move(one).value()));
 }
 
+// The runs of number characters outside strings, in order. Only used on texts that parsed.
+std::vector<std::string_view> number_tokens(std::string_view text)
+{
+    std::vector<std::string_view> out;
+    for (std::size_t i = 0; i < text.size();) {
+        char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\')
+                    ++i;
+            ++i;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) {
+            ++i;
+            continue;
+        }
+        std::size_t start = i;
+        while (i < text.size() && std::string_view("0123456789+-.eE").find(text[i]) != std::string_view::npos)
+            ++i;
+        out.push_back(text.substr(start, i - start));
+    }
+    return out;
+}
+
+// JSON's number grammar, step by step: -? (0 | [1-9][0-9]*) (\.[0-9]+)? ([eE][+-]?[0-9]+)?
+bool json_number(std::string_view t)
+{
+    std::size_t i = 0;
+    auto digit = [&](std::size_t at) { return at < t.size() && t[at] >= '0' && t[at] <= '9'; };
+    if (i < t.size() && t[i] == '-')
+        ++i;
+    if (!digit(i))
+        return false;
+    if (t[i++] != '0')
+        while (digit(i))
+            ++i;
+    if (i < t.size() && t[i] == '.') {
+        if (!digit(++i))
+            return false;
+        while (digit(i))
+            ++i;
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        if (!digit(i))
+            return false;
+        while (digit(i))
+            ++i;
+    }
+    return i == t.size();
+}
+
 template<class Read>
 auto resources(Read read)
 {
@@ -47,6 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (!parsed)
         return 0;
     Json document = parsed.value().root();
+    // Read is written back with the same numbers, and nothing malformed is ever read.
+    std::string_view given(reinterpret_cast<char const*>(data) + 1, size - 1);
+    auto tokens = number_tokens(given);
+    for (auto token : tokens)
+        if (!json_number(token))
+            __builtin_trap();
+    std::string const written = document.text();
+    if (number_tokens(written) != tokens)
+        __builtin_trap();
     switch (data[0] % 7) {
     case 0: {
         auto [list, one] = resources(&product::read_service_product);

@@ -9,6 +9,7 @@
 #include "util/task_runtime.hpp"
 #include "client/call_log.hpp"
 #include "util/json_depth.hpp"
+#include "util/json_exact.hpp"
 
 namespace quorvel_lib::api::rpc_transport {
 
@@ -20,13 +21,6 @@ Json const* member(Json const& object, char const* name)
 {
     auto it = object.find(name);
     return it == object.end() ? nullptr : &*it;
-}
-
-std::string parse_failure_text(nlohmann::json::parse_error const& e)
-{
-    // The library's own message quotes the input around the fault, so only the position
-    // is kept.
-    return fmt::format("syntax error at byte {}", e.byte);
 }
 
 struct Bridge {
@@ -95,16 +89,12 @@ bool is_request_id(Json const& id)
 
 Result<RpcRequest> decode_request(std::string_view payload)
 {
-    if (!util::json_depth_within(payload))
-        return fail("nested too deeply");
-    Json doc;
-    try {
-        doc = Json::parse(payload);
-    } catch (nlohmann::json::parse_error const& e) {
-        return fail(parse_failure_text(e));
-    } catch (std::exception const&) {
-        return fail("malformed JSON");
-    }
+    // Read exactly: the input may hold metadata whose numbers the service must receive as the
+    // page wrote them, including ones no double holds (123456789012345678901234567890, 1e400).
+    auto parsed = util::parse_exact(payload);
+    if (!parsed)
+        return fail(std::move(parsed).error());
+    Json const doc = std::move(parsed).value();
     if (!doc.is_object())
         return fail("expected an object");
 

@@ -6,6 +6,7 @@
 
 #include "util/log.hpp"
 #include "util/json_depth.hpp"
+#include "util/json_view.hpp"
 
 namespace quorvel_lib::bridge {
 
@@ -128,10 +129,12 @@ Result<Json> PageBridge::emit(Json const& args)
     if (auto text = args.find("payloadText"); text != args.end()) {
         // The page writes its payload as JSON text so that numbers keep the digits it read
         // from the service; the text goes on as written once it is known to be readable JSON.
+        // Numbers no double holds (1e400, 30-digit integers) are readable: the request reader
+        // keeps them as written.
         if (!text->is_string())
             return fail("missing or invalid argument `payloadText`");
         payload = text->get<std::string>();
-        if (util::parse_json_bounded(payload).is_discarded())
+        if (!util::JsonDocument::parse(payload))
             return fail("the event payload is not JSON the console can read");
     } else {
         auto it = args.find("payload");

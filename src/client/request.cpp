@@ -1,6 +1,7 @@
 #include "client/request.hpp"
 
 #include "client/call_log.hpp"
+#include "util/json_exact.hpp"
 
 namespace quorvel_lib::client {
 
@@ -55,7 +56,7 @@ Result<HttpRequest, ServiceError> prepare(ServiceClientConfig const& config, Con
     out.url = url.text();
     out.headers = TRY(build_headers(config, rules, request.body.has_value(), !request.query.empty()));
     if (request.body)
-        out.body = request.body->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        out.body = util::exact_text(*request.body); // metadata numbers as the page wrote them
     return out;
 }
 

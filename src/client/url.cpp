@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "util/json_exact.hpp"
+
 namespace quorvel_lib::client {
 
 using api::ServiceError;
@@ -87,6 +89,8 @@ Result<std::string, ServiceError> encode_query(QueryPairs const& pairs)
             text = value.get<bool>() ? "true" : "false";
         else if (value.is_number())
             text = value.dump();
+        else if (auto written = util::exact_number_text(value))
+            text = *written;
         else
             return fail(ServiceError::with_text(ServiceErrorKind::UrlEncoding, "unsupported value"));
         if (!out.empty())

@@ -15,4 +15,11 @@ Json JsonObject::tree() const
     return document ? document.value().root().tree() : Json::object();
 }
 
+Json JsonObject::exact_tree() const
+{
+    // The text is one JSON object whichever way it came in, so this never fails in practice.
+    auto tree = util::parse_exact(text_);
+    return tree ? std::move(tree).value() : Json::object();
+}
+
 } // namespace quorvel_lib::records

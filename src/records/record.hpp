@@ -12,7 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "records/type_registry.hpp"
+#include "util/json_exact.hpp"
 
 namespace quorvel_lib::records {
 
@@ -126,10 +129,18 @@ struct Codec<bool> {
 };
 
 // Integers come only from JSON integers (never 5.0 or 5e0), and only within the type's range.
+// A number kept as written (util/json_exact.hpp) is never one of those.
 template<class I>
 struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
     static bool read(Json const& j, I& out, ReadError&)
     {
+        if (auto written = util::exact_number_text(j)) {
+            // -0 is kept as written for metadata, and is still the integer 0.
+            if (*written != "-0")
+                return false;
+            out = 0;
+            return true;
+        }
         if (j.is_number_unsigned()) {
             auto v = j.get<std::uint64_t>();
             if (v > static_cast<std::uint64_t>(std::numeric_limits<I>::max()))
@@ -161,6 +172,11 @@ template<>
 struct Codec<double> {
     static bool read(Json const& j, double& out, ReadError&)
     {
+        if (auto written = util::exact_number_text(j)) {
+            // The nearest double; a number beyond a double's range is none.
+            out = std::strtod(std::string(*written).c_str(), nullptr);
+            return std::isfinite(out);
+        }
         if (!j.is_number())
             return false;
         out = j.get<double>();
@@ -170,7 +186,7 @@ struct Codec<double> {
     static std::string ts(TypeRegistry&) { return "number"; }
 };
 
-// Any JSON value, passed through unchanged.
+// Any JSON value, passed through unchanged: its numbers as written when it was read exactly.
 template<>
 struct Codec<Json> {
     static bool read(Json const& j, Json& out, ReadError&)
@@ -185,13 +201,13 @@ struct Codec<Json> {
 // A JSON object of arbitrary values (metadata), kept as its compact text: whether it comes
 // from the page or from the service, the console only passes it on. The service keeps metadata
 // numbers as written (integers beyond 64 bits, decimals of any length); a text read from its
-// answer (`from_text`) keeps them so, and answers carry the text as it stands (TextWriter).
-// A tree holds what nlohmann holds: integers within 64 bits exactly, other numbers as doubles.
+// answer (`from_text`) keeps them so, an object read from the page's request (an exact tree,
+// util/json_exact.hpp) keeps them so, and answers and service documents carry them so.
 class JsonObject {
 public:
     JsonObject() = default;
-    // `object` must be a JSON object.
-    explicit JsonObject(Json const& object) : text_(object.dump()) { }
+    // `object` must be a JSON object; numbers kept as written stay so.
+    explicit JsonObject(Json const& object) : text_(util::exact_text(object)) { }
     // `text` must be the compact text of one JSON object.
     static JsonObject from_text(std::string text)
     {
@@ -201,12 +217,17 @@ public:
     }
 
     std::string const& text() const { return text_; }
-    // Never throws: a number beyond a double's range, which nlohmann refuses, becomes the
-    // largest double of its sign.
+    // For reading values: integers within 64 bits exactly, other numbers as doubles. Never
+    // throws: a number beyond a double's range, which nlohmann refuses, becomes the largest
+    // double of its sign.
     Json tree() const;
+    // For writing the object on (a service document): every number as written, whatever its
+    // size (util/json_exact.hpp). Written with util::append_exact_text, never with `dump`.
+    Json exact_tree() const;
     bool empty() const { return text_ == "{}"; }
-    // The same members and values, in whatever order they were written.
-    bool operator==(JsonObject const& other) const { return text_ == other.text_ || tree() == other.tree(); }
+    // The same members and values, in whatever order they were written; numbers are the same
+    // when written the same (1.10 is not 1.1: the service keeps them apart).
+    bool operator==(JsonObject const& other) const { return text_ == other.text_ || exact_tree() == other.exact_tree(); }
 
 private:
     std::string text_ = "{}";

@@ -1,5 +1,6 @@
 #include "records/text_writer.hpp"
 
+#include "util/json_exact.hpp"
 #include "util/utf8.hpp"
 
 namespace quorvel_lib::records {
@@ -65,14 +66,6 @@ bool append_json_string(std::string_view text, std::string& out)
     return true;
 }
 
-bool append_json_tree(Json const& value, std::string& out)
-{
-    try {
-        out += value.dump();
-        return true;
-    } catch (nlohmann::json::exception const&) {
-        return false;
-    }
-}
+bool append_json_tree(Json const& value, std::string& out) { return util::append_exact_text(value, out); }
 
 } // namespace quorvel_lib::records

@@ -34,7 +34,8 @@ struct TextWriter;
 // False when the text is not valid UTF-8.
 bool append_json_string(std::string_view text, std::string& out);
 
-// Any JSON value as the tree's own writer gives it. False when it refuses the value.
+// Any JSON value as the tree's own writer gives it, numbers kept as written among them.
+// False when it refuses the value.
 bool append_json_tree(Json const& value, std::string& out);
 
 // --- value writers -------------------------------------------------------------------------

@@ -94,9 +94,9 @@ using Place = simdjson::internal::string_builder<TapePlace>;
 // A parsed document that also knows how each of its non-integer numbers was written. simdjson
 // keeps a number as a double, which writes 0.1000000000000000055511151231257827 back as 0.1
 // and 1.10 as 1.1; the service keeps metadata numbers as written, and so must the console.
-// Integers that fit 64 bits come back as written anyway; longer ones and numbers beyond a
-// double's range, which simdjson refuses, are parsed as stand-in doubles (see
-// `with_stand_ins`) and written back from here too.
+// Integers that fit 64 bits come back as written anyway, all but -0, which simdjson reads as 0
+// and which is noted here too; longer ones and numbers beyond a double's range, which simdjson
+// refuses, are parsed as stand-in doubles (see `with_stand_ins`) and written back from here too.
 struct ExactDocument : simdjson::dom::document {
     // By place on the tape, ascending.
     std::vector<std::pair<std::size_t, std::string>> written;
@@ -136,6 +136,38 @@ void each_number(std::string_view text, F&& f)
     }
 }
 
+// Whether `token` is a number as JSON writes one: an optional minus, an integer part without
+// leading zeros, an optional fraction and an optional exponent, each with at least one digit.
+bool is_number_token(std::string_view token)
+{
+    std::size_t i = 0;
+    auto digits = [&] {
+        std::size_t start = i;
+        while (i < token.size() && token[i] >= '0' && token[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    if (i < token.size() && token[i] == '-')
+        ++i;
+    if (i < token.size() && token[i] == '0')
+        ++i;
+    else if (digits() == 0)
+        return false;
+    if (i < token.size() && token[i] == '.') {
+        ++i;
+        if (digits() == 0)
+            return false;
+    }
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        if (i < token.size() && (token[i] == '+' || token[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == token.size();
+}
+
 // Whether simdjson reads the number: integers within 64 bits, others within a double's range.
 bool simdjson_reads(std::string_view number)
 {
@@ -153,13 +185,20 @@ bool simdjson_reads(std::string_view number)
 }
 
 // The text with each number simdjson refuses replaced by a double it reads: the nearest one, or
-// the largest for a number beyond range. None when there is no such number.
+// the largest for a number beyond range. None when there is no such number, or when any run of
+// number characters is not a JSON number: a stand-in must never make a malformed token such as
+// 1e400e5 or 0123 pass, since the text would then be written on as it came.
 std::optional<std::string> with_stand_ins(std::string_view text)
 {
     std::string out;
     std::size_t copied = 0;
+    bool malformed = false;
     each_number(text, [&](std::size_t offset, std::size_t length) {
         std::string_view number = text.substr(offset, length);
+        if (malformed || !is_number_token(number)) {
+            malformed = true;
+            return;
+        }
         if (simdjson_reads(number))
             return;
         double nearest = std::strtod(std::string(number).c_str(), nullptr);
@@ -172,45 +211,60 @@ std::optional<std::string> with_stand_ins(std::string_view text)
         out += stand_in;
         copied = offset + length;
     });
-    if (copied == 0)
+    if (malformed || copied == 0)
         return std::nullopt;
     out.append(text.substr(copied));
     return out;
 }
 
-// Fills `written` with the written form of each double on the tape, taken from `text` (the
-// text as the service wrote it; numbers stand in the same order on the tape as in the text).
-// Tape words: the type in the top byte; a number takes two words, everything else one.
+// Whether the text may hold the integer -0, which simdjson reads as 0: a "-0" that no more of a
+// number follows. In dates and other texts "-0" comes before a digit, so answers seldom pay for
+// the look at their numbers that this asks for.
+bool may_hold_negative_zero(std::string_view text)
+{
+    for (auto at = text.find("-0"); at != std::string_view::npos; at = text.find("-0", at + 2)) {
+        char next = at + 2 < text.size() ? text[at + 2] : ' ';
+        if (!((next >= '0' && next <= '9') || next == '.' || next == 'e' || next == 'E'))
+            return true;
+    }
+    return false;
+}
+
+// Fills `written` with the written form of each double on the tape, and of each -0, taken from
+// `text` (the text as the service wrote it; numbers stand in the same order on the tape as in
+// the text). Tape words: the type in the top byte; a number takes two words, everything else one.
 void note_written_numbers(ExactDocument& doc, std::string_view text)
 {
     std::uint64_t const* tape = doc.tape.get();
     std::size_t const end = tape[0] & simdjson::internal::JSON_VALUE_MASK;
-    std::vector<std::pair<std::size_t, std::size_t>> doubles; // place, ordinal among numbers
+    bool const zeros = may_hold_negative_zero(text);
+    std::vector<std::pair<std::size_t, std::size_t>> places; // place, ordinal among numbers
     std::size_t numbers = 0;
     for (std::size_t i = 1; i < end;) {
         char type = static_cast<char>(tape[i] >> 56);
         if (type == 'l' || type == 'u' || type == 'd') {
-            if (type == 'd')
-                doubles.emplace_back(i, numbers);
+            if (type == 'd' || (zeros && type == 'l' && tape[i + 1] == 0))
+                places.emplace_back(i, numbers);
             ++numbers;
             i += 2;
         } else {
             ++i;
         }
     }
-    if (doubles.empty())
+    if (places.empty())
         return;
     std::vector<std::string_view> tokens;
     tokens.reserve(numbers);
     each_number(text, [&](std::size_t offset, std::size_t length) { tokens.push_back(text.substr(offset, length)); });
     if (tokens.size() != numbers)
         return; // cannot happen for a text that parsed; simdjson's own form is kept then
-    doc.written.reserve(doubles.size());
-    for (auto [place, ordinal] : doubles)
-        doc.written.emplace_back(place, std::string(tokens[ordinal]));
+    doc.written.reserve(places.size());
+    for (auto [place, ordinal] : places)
+        if (static_cast<char>(tape[place] >> 56) == 'd' || tokens[ordinal] == "-0")
+            doc.written.emplace_back(place, std::string(tokens[ordinal]));
 }
 
-// A value as compact text, each non-integer number as written.
+// A value as compact text, each non-integer number (and -0) as written.
 void append_exact(element e, ExactDocument const& doc, std::string& out, simdjson::internal::mini_formatter& quoted)
 {
     switch (e.type()) {
@@ -243,6 +297,7 @@ void append_exact(element e, ExactDocument const& doc, std::string& out, simdjso
         return;
     }
     case element_type::DOUBLE:
+    case element_type::INT64:
         if (auto const* written = doc.written_at(Place::of(e))) {
             out += *written;
             return;

@@ -116,14 +116,15 @@ TEST_F(BridgeFixture, PayloadTextsTravelAsWrittenBothWays)
     std::string const texts[] = {
         R"({"big":9007199254740993,"neg":-9223372036854775809,"dec":0.1000000000000000055511151231257827})",
         R"([1.10, 5.0, 1E2, -0, 123456789012345678901234567890])",
+        R"({"far":1e400,"near":-1e400,"tiny":1e-400})",
     };
     for (auto const& text : texts)
         ASSERT_TRUE(bridge->call("plugin:event|emit", { { "event", "numbers" }, { "payloadText", text } }, main_local)) << text;
-    EXPECT_EQ(native, (std::vector<std::string> { texts[0], texts[1] }));
+    EXPECT_EQ(native, (std::vector<std::string> { texts[0], texts[1], texts[2] }));
 
     auto scripts = page.scripts();
-    ASSERT_EQ(scripts.size(), 2u);
-    for (std::size_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(scripts.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
         auto open = scripts[i].find("runCallback(4,");
         ASSERT_NE(open, std::string::npos);
         auto message = Json::parse(scripts[i].substr(open + 14, scripts[i].size() - open - 14 - 2));
@@ -132,10 +133,10 @@ TEST_F(BridgeFixture, PayloadTextsTravelAsWrittenBothWays)
 
     // Only readable JSON goes on the bus; the emit fails at once instead of leaving a call
     // of the page without an answer.
-    Json const refused[] = { "{\"a\":1e400}", "{oops", std::string(300, '[') + std::string(300, ']'), 5 };
+    Json const refused[] = { "{\"a\":1e400e5}", "[0123]", "[1.e999]", "{oops", std::string(300, '[') + std::string(300, ']'), 5 };
     for (auto const& text : refused)
         EXPECT_FALSE(bridge->call("plugin:event|emit", { { "event", "numbers" }, { "payloadText", text } }, main_local)) << text.dump();
-    EXPECT_EQ(native.size(), 2u);
+    EXPECT_EQ(native.size(), 3u);
 
     // A text nested beyond the bound is handed over as the unreadable `payload`.
     std::string deep = std::string(300, '[') + std::string(300, ']');

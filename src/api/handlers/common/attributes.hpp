@@ -25,7 +25,7 @@ void put(nlohmann::json& attributes, char const* name, std::optional<T> const& v
 inline void put(nlohmann::json& attributes, char const* name, std::optional<records::JsonObject> const& value)
 {
     if (value)
-        attributes[name] = value->tree();
+        attributes[name] = value->exact_tree();
 }
 
 // How the service is told to clear an attribute of the member's type: null for a text or a
@@ -42,7 +42,7 @@ inline std::optional<nlohmann::json> cleared_form<records::JsonObject>() { retur
 
 template<class T>
 nlohmann::json attribute_value(T const& value) { return value; }
-inline nlohmann::json attribute_value(records::JsonObject const& value) { return value.tree(); }
+inline nlohmann::json attribute_value(records::JsonObject const& value) { return value.exact_tree(); }
 
 // Tri-state: absent is left out, null clears the attribute (cleared_form), a value sets it.
 template<class T>

@@ -7,6 +7,7 @@
 #include "api/handlers/common/resource_documents.hpp"
 #include "api/handlers/machine/records.hpp"
 #include "client/jsonapi.hpp"
+#include "util/json_exact.hpp"
 
 namespace quorvel_lib::api::handlers::machine {
 
@@ -95,7 +96,7 @@ std::string metadata_filter_value(json const& value)
     // tier=pro finds machines whose tier is "pro". Other kinds keep their JSON spelling.
     if (value.is_string())
         return value.get<std::string>();
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+    return util::exact_text(value);
 }
 
 QueryPairs machine_list_query(MachineFilter const& f)
@@ -121,7 +122,7 @@ QueryPairs machine_list_query(MachineFilter const& f)
     text("owner", f.owner);
     text("group", f.group);
     if (f.metadata) {
-        auto metadata = f.metadata->tree();
+        auto metadata = f.metadata->exact_tree();
         for (auto const& [key, value] : metadata.items())
             pairs.emplace_back("metadata[" + key + "]", metadata_filter_value(value));
     }

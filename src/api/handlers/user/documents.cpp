@@ -197,7 +197,7 @@ client::QueryPairs list_query(ListUsersFiltersDto const& f)
     // by it, or would override one of the filters above. A value that cannot be one pair (null,
     // list, object) is refused by the query writer before anything is sent.
     if (f.metadata) {
-        auto metadata = f.metadata->tree();
+        auto metadata = f.metadata->exact_tree();
         for (auto const& [key, value] : metadata.items())
             pairs.emplace_back("metadata[" + key + "]", value);
     }

@@ -8,6 +8,7 @@
 #include "api/handlers/common/value_tables.hpp"
 #include "api/handlers/webhook_event/documents.hpp"
 #include "client/jsonapi.hpp"
+#include "util/json_exact.hpp"
 
 namespace quorvel_lib::api::handlers::webhook_event {
 
@@ -74,7 +75,7 @@ struct quorvel_lib::client::jsonapi::Field<quorvel_lib::api::handlers::webhook_e
     {
         if (!v)
             return fmt::format("missing field `{}`", name);
-        out.value = v->tree();
+        out.value = util::exact_tree(*v); // numbers as the service wrote them
         return std::nullopt;
     }
 };
