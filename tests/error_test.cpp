@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "api/error.hpp"
-#include "util/utf8.hpp"
+#include "util/excerpt.hpp"
 
 using namespace quorvel_lib::api;
 
@@ -122,8 +122,10 @@ TEST(ServiceErrorQuoting, EveryKindHoldsAndRendersOnlyExcerptsOfServiceTexts)
         for (auto const& text : { e.display(), format_detailed(e), to_rpc_error(e, "Step").message })
             EXPECT_LE(text.size(), 4 * quorvel_lib::util::quote_limit) << text.substr(0, 100);
     }
-    EXPECT_EQ(ServiceError::with_code(ServiceErrorKind::NotFound, long_text, "gone").display(), "Resource not found " + excerpt + ": gone");
-    EXPECT_EQ(ServiceError::with_code(ServiceErrorKind::TokenInvalid, "TOKEN_INVALID", long_text).display(), "Invalid token TOKEN_INVALID: " + excerpt);
+    // The code and the detail share one limit: a code that takes it all leaves the detail none.
+    EXPECT_EQ(ServiceError::with_code(ServiceErrorKind::NotFound, long_text, "gone").display(), "Resource not found " + excerpt + ": ...");
+    EXPECT_EQ(ServiceError::with_code(ServiceErrorKind::TokenInvalid, "TOKEN_INVALID", long_text).display(),
+        "Invalid token TOKEN_INVALID: " + std::string(quorvel_lib::util::quote_limit - 13, 'k') + "...");
 }
 
 TEST(ServiceErrorQuoting, ARateLimitKeepsItsHeadersAsExcerpts)
