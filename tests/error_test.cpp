@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServiceFailureClassification,
         ClassifyCase { "unavailable_with_code", 503, errors_body("TOKEN_INVALID", "x"), ServiceErrorKind::Unexpected, 500,
             R"(Unexpected error: Unexpected API error: status=503 Service Unavailable, body={"errors":[{"code":"TOKEN_INVALID","detail":"x"}]})" },
         ClassifyCase { "huge_html_unavailable", 503, "{\"k\":\"" + std::string(100000, 'x') + "\"}", ServiceErrorKind::Unexpected, 500,
-            "Unexpected error: Unexpected API error: status=503 Service Unavailable, body={\"k\":\"" + std::string(300 - 6, 'x') + "..." }),
+            "Unexpected error: Unexpected API error: status=503 Service Unavailable, body={\"k\":\"" + std::string(quorvel_lib::util::quote_limit - 6, 'x') + "..." }),
     [](auto const& info) { return std::string(info.param.label); });
 
 TEST(ServiceFailureClassification, RateLimitKeepsTheHeadersInOrder)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "api/routes.hpp"
+#include "util/excerpt.hpp"
 #include "support/rpc_call.hpp"
 #include "support/stand_in.hpp"
 
@@ -207,7 +208,8 @@ TEST_F(LicenseProcedures, AnUnreadableAnswerIsQuotedOnlyInPart)
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.message.rfind(c.starts, 0), 0u) << r.message.substr(0, 200);
-        EXPECT_LT(r.message.size(), 500u);
+        // The console's own words and one excerpt of the service's text.
+        EXPECT_LT(r.message.size(), util::quote_limit + 120);
         EXPECT_EQ(r.message.find(key), std::string::npos);
     }
 }

@@ -146,7 +146,7 @@ TEST_F(MachineProcedures, IdentifiersThatCannotBeOneSegmentAreRefusedBeforeSendi
     } cases[] = {
         { "query", "machine.get_machine", "", "Failed to fetch machine: " },
         { "query", "machine.get_machine", ".", "Failed to fetch machine: " },
-        { "mutation", "machine.update_machine", json { "..", json::object() }, "Failed to find machine: " },
+        { "mutation", "machine.update_machine", json { "..", { { "name", "n" } } }, "Failed to find machine: " },
         { "mutation", "machine.deactivate_machine", "", "Failed to find machine: " },
         { "mutation", "machine.reset_machine_heartbeat", "..", "Failed to find machine: " },
     };

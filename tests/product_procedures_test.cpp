@@ -200,7 +200,7 @@ TEST_F(ProductProcedures, UpdateReadsFirstThenPatchesTheReturnedId)
         { R"(["asked",{"url":null,"code":null,"metadata":null}])", R"({"url":null,"code":null,"metadata":{}})" },
         // In the array form a null leaves the member as it is.
         { R"(["asked",["N",null,null,null,null,null,null]])", R"({"name":"N"})" },
-        { R"(["asked",[null,"C",null,null,["Windows"],null,null]])", R"({"code":"C","platforms":["Windows"]})" },
+        { R"(["asked",[null,"C",null,null,["Windows"],null,null]])", R"({"code":"C","platforms":["windows"]})" },
         { R"(["asked",{"platforms":null,"permissions":null}])", R"({"platforms":[],"permissions":[]})" },
         { R"(["asked",{"code":"APP"}])", R"({"code":"APP"})" },
     };

@@ -358,13 +358,15 @@ ServiceError ServiceError::api(std::string_view code, std::string_view detail, j
 
 std::string ServiceError::display() const
 {
-    // The code and the detail are quoted within one budget: together, not each, they are what
-    // one message may quote of the service.
+    // The code and the detail are quoted within one budget, the code first: together, not
+    // each, they are what one message may quote of the service.
     util::QuoteBudget budget;
+    std::string quoted_code = budget.take(code);
+    std::string quoted_detail = budget.take(detail);
     switch (kind) {
-    case ServiceErrorKind::ApiError: return fmt::format("API Error {}: {}", budget.take(code), budget.take(detail));
-    case ServiceErrorKind::TokenInvalid: return fmt::format("Invalid token {}: {}", budget.take(code), budget.take(detail));
-    case ServiceErrorKind::NotFound: return fmt::format("Resource not found {}: {}", budget.take(code), budget.take(detail));
+    case ServiceErrorKind::ApiError: return fmt::format("API Error {}: {}", quoted_code, quoted_detail);
+    case ServiceErrorKind::TokenInvalid: return fmt::format("Invalid token {}: {}", quoted_code, quoted_detail);
+    case ServiceErrorKind::NotFound: return fmt::format("Resource not found {}: {}", quoted_code, quoted_detail);
     case ServiceErrorKind::TokenExpired: return "Token expired";
     case ServiceErrorKind::TokenNotAllowed: return "Token not allowed";
     case ServiceErrorKind::TokenFormatInvalid: return "Token format invalid";
