@@ -93,7 +93,8 @@ struct ServiceError {
     // Every failure is made through these. The service may send texts of any length holding
     // anything (licence keys included), so each text it chose (`code`, `detail`) is cut to a
     // quotable excerpt (util::excerpt) here, where it enters, and a rendering quotes them
-    // within one budget (util::QuoteBudget), all of them together. A `text` is the console's own, quoting the service only through such excerpts.
+    // within one budget (util::QuoteBudget), all of them together. A `text` is the console's
+    // own, quoting the service only through such excerpts.
     static ServiceError with_text(ServiceErrorKind k, std::string t)
     {
         ServiceError e;

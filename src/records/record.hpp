@@ -7,9 +7,9 @@
 // last duplicate wins since the parser keeps the last value) or from an array of exactly the
 // member count in declaration order. Required members must hold a value of their type;
 // optional members may be absent or null; a tri-state member's null clears in the object form
-// and, as absence does, leaves in the array form. Integers only from JSON integers in range. A member
-// added to a record after its array form was in use (`added_member`) may be left out of an
-// array: one without it holds the other members at the positions they always had.
+// and, as absence does, leaves in the array form. Integers only from JSON integers in range.
+// A member added to a record after its array form was in use (`added_member`) may be left out
+// of an array: one without it holds the other members at the positions they always had.
 
 #include <nlohmann/json.hpp>
 

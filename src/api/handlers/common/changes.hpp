@@ -33,8 +33,8 @@ namespace quorvel_lib::api::handlers {
 template<class Changes>
 struct Clearable;
 
-// The first tri-state member that is null though the service cannot clear it, refused under
-// the step's text ("Failed to update product: \"name\" cannot be cleared").
+// Whether every name in the record's table is one of its members: a misspelt name would make
+// its member refuse every null.
 template<class Changes>
 constexpr bool names_its_members()
 {
@@ -46,6 +46,8 @@ constexpr bool names_its_members()
     return true;
 }
 
+// The first tri-state member that is null though the service cannot clear it, refused under
+// the step's text ("Failed to update product: \"name\" cannot be cleared").
 template<class Changes>
 Result<void, RpcError> refuse_uncleared(Changes const& changes, std::string_view step)
 {
