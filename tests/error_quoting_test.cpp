@@ -1,6 +1,6 @@
-// A refusal of the service reaches the page quoting at most an excerpt of each text the service
-// chose: its error codes, details, titles, sources and whole bodies may be of any length and
-// hold anything, licence keys included.
+// A refusal of the service reaches the page quoting at most one excerpt's worth of the texts the
+// service chose, all of them together: its error codes, details, titles, sources and whole
+// bodies may be of any length and hold anything, licence keys included.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include "api/routes.hpp"
 #include "support/rpc_call.hpp"
 #include "support/stand_in.hpp"
-#include "util/utf8.hpp"
+#include "util/excerpt.hpp"
 
 using namespace quorvel_lib;
 using nlohmann::json;
@@ -19,18 +19,11 @@ using quorvel_test::StandIn;
 namespace {
 
 // The service's text: long, and made of one letter so that a quote of it is easy to measure.
-std::string const service_text(200'000, 'k');
+std::string const service_text(200'000, 'Q');
 
-// The longest run of the service's letter in `message`: the longest piece quoted from it.
-size_t longest_quote(std::string const& message)
-{
-    size_t longest = 0, run = 0;
-    for (char c : message) {
-        run = c == 'k' ? run + 1 : 0;
-        longest = std::max(longest, run);
-    }
-    return longest;
-}
+// How much of the service's letter `message` holds: all it quotes of the service, every piece
+// together.
+size_t quoted_length(std::string const& message) { return static_cast<size_t>(std::count(message.begin(), message.end(), 'Q')); }
 
 Answer errors(int status, json error) { return Answer::json(status, { { "errors", json::array({ std::move(error) }) } }); }
 
@@ -102,9 +95,9 @@ TEST_P(ServiceTextQuoting, ARefusalQuotesOnlyAnExcerptOfEachServiceText)
                                : quorvel_test::rpc(h, mutation ? "mutation" : "query", c.procedure, c.input);
     ASSERT_FALSE(r.ok);
     EXPECT_EQ(r.code, c.code) << r.message.substr(0, 200);
-    EXPECT_LE(longest_quote(r.message), util::quote_limit) << r.message.substr(0, 200);
-    // Every piece (code, detail, body) is one excerpt at most.
-    EXPECT_LE(r.message.size(), 4 * util::quote_limit) << r.message.substr(0, 200);
+    // Code, detail, title and body together: one limit for the whole message.
+    EXPECT_LE(quoted_length(r.message), util::quote_limit) << r.message.substr(0, 200);
+    EXPECT_LE(r.message.size(), 2 * util::quote_limit) << r.message.substr(0, 200);
     EXPECT_EQ(service.count(), 1u);
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "api/error.hpp"
-#include "util/utf8.hpp"
+#include "util/excerpt.hpp"
 
 using namespace quorvel_lib::api;
 
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServiceFailureClassification,
         ClassifyCase { "unavailable_with_code", 503, errors_body("TOKEN_INVALID", "x"), ServiceErrorKind::Unexpected, 500,
             R"(Unexpected error: Unexpected API error: status=503 Service Unavailable, body={"errors":[{"code":"TOKEN_INVALID","detail":"x"}]})" },
         ClassifyCase { "huge_html_unavailable", 503, "{\"k\":\"" + std::string(100000, 'x') + "\"}", ServiceErrorKind::Unexpected, 500,
-            "Unexpected error: Unexpected API error: status=503 Service Unavailable, body={\"k\":\"" + std::string(300 - 6, 'x') + "..." }),
+            "Unexpected error: Unexpected API error: status=503 Service Unavailable, body={\"k\":\"" + std::string(quorvel_lib::util::quote_limit - 6, 'x') + "..." }),
     [](auto const& info) { return std::string(info.param.label); });
 
 TEST(ServiceFailureClassification, RateLimitKeepsTheHeadersInOrder)
@@ -122,8 +122,10 @@ TEST(ServiceErrorQuoting, EveryKindHoldsAndRendersOnlyExcerptsOfServiceTexts)
         for (auto const& text : { e.display(), format_detailed(e), to_rpc_error(e, "Step").message })
             EXPECT_LE(text.size(), 4 * quorvel_lib::util::quote_limit) << text.substr(0, 100);
     }
-    EXPECT_EQ(ServiceError::with_code(ServiceErrorKind::NotFound, long_text, "gone").display(), "Resource not found " + excerpt + ": gone");
-    EXPECT_EQ(ServiceError::with_code(ServiceErrorKind::TokenInvalid, "TOKEN_INVALID", long_text).display(), "Invalid token TOKEN_INVALID: " + excerpt);
+    // The code and the detail share one limit: a code that takes it all leaves the detail none.
+    EXPECT_EQ(ServiceError::with_code(ServiceErrorKind::NotFound, long_text, "gone").display(), "Resource not found " + excerpt + ": ...");
+    EXPECT_EQ(ServiceError::with_code(ServiceErrorKind::TokenInvalid, "TOKEN_INVALID", long_text).display(),
+        "Invalid token TOKEN_INVALID: " + std::string(quorvel_lib::util::quote_limit - 13, 'k') + "...");
 }
 
 TEST(ServiceErrorQuoting, ARateLimitKeepsItsHeadersAsExcerpts)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "api/routes.hpp"
+#include "util/excerpt.hpp"
 #include "support/rpc_call.hpp"
 #include "support/stand_in.hpp"
 
@@ -68,23 +69,21 @@ TEST_F(LicenseProcedures, RequestsGoOutExactlyAsTheServiceExpects)
                                            { "protected", false }, { "expiry", "2025-12-31T23:59:59+02:00" }, { "max_uses", -1 },
                                            { "permissions", json::array() }, { "metadata", { { "tier", 2 }, { "note", nullptr } } }, { "user", "ignored" } },
             "POST", "/v1/licenses", create_full_body },
-        { "mutation", "update_license", json::array({ "L1", json::object() }), "PATCH", "/v1/licenses/L1", patch(json::object()) },
         { "mutation", "update_license", json::array({ "L1", { { "max_machines", 5 }, { "protected", false } } }), "PATCH", "/v1/licenses/L1",
             patch({ { "maxMachines", 5 }, { "protected", false } }) },
         // Only what the edit names is sent: null clears it in the service's form of "nothing"
-        // (null; [] for permissions; {} for metadata); a flag has none and is left out.
-        { "mutation", "update_license", json::array({ "L1", { { "max_users", nullptr }, { "name", nullptr }, { "suspended", nullptr } } }), "PATCH", "/v1/licenses/L1",
+        // (null; [] for permissions; {} for metadata).
+        { "mutation", "update_license", json::array({ "L1", { { "max_users", nullptr }, { "name", nullptr } } }), "PATCH", "/v1/licenses/L1",
             patch({ { "maxUsers", nullptr }, { "name", nullptr } }) },
-        { "mutation", "update_license", json::array({ "L1", { { "expiry", nullptr }, { "permissions", nullptr }, { "metadata", nullptr }, { "protected", nullptr } } }),
+        { "mutation", "update_license", json::array({ "L1", { { "expiry", nullptr }, { "permissions", nullptr }, { "metadata", nullptr } } }),
             "PATCH", "/v1/licenses/L1", patch({ { "expiry", nullptr }, { "permissions", json::array() }, { "metadata", json::object() } }) },
         { "mutation", "update_license", json::array({ "L1", { { "name", "N" }, { "suspended", true }, { "metadata", { { "a", { 1, nullptr } } } } } }), "PATCH",
             "/v1/licenses/L1", patch({ { "name", "N" }, { "suspended", true }, { "metadata", { { "a", { 1, nullptr } } } } }) },
         { "mutation", "update_license", json::array({ "L1", { { "permissions", json::array() }, { "metadata", json::object() }, { "expiry", "2025-12-31T23:59:59.5Z" } } }),
             "PATCH", "/v1/licenses/L1", patch({ { "permissions", json::array() }, { "metadata", json::object() }, { "expiry", "2025-12-31T23:59:59.500Z" } }) },
-        { "mutation", "update_license", json::array({ "L1", json::array({ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr }) }),
-            "PATCH", "/v1/licenses/L1",
-            patch({ { "name", nullptr }, { "expiry", nullptr }, { "maxMachines", nullptr }, { "maxCores", nullptr }, { "maxUses", nullptr },
-                { "maxProcesses", nullptr }, { "maxUsers", nullptr }, { "permissions", json::array() }, { "metadata", json::object() } }) },
+        // In the array form a null leaves the member as it is.
+        { "mutation", "update_license", json::array({ "L1", json::array({ nullptr, "2026-01-31T00:00:00Z", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, true, nullptr, nullptr }) }),
+            "PATCH", "/v1/licenses/L1", patch({ { "expiry", "2026-01-31T00:00:00Z" }, { "suspended", true } }) },
         { "mutation", "delete_license", "L1", "DELETE", "/v1/licenses/L1", std::nullopt },
         { "mutation", "suspend_license", "L1", "POST", "/v1/licenses/L1/actions/suspend", std::nullopt },
         { "mutation", "reinstate_license", "L1", "POST", "/v1/licenses/L1/actions/reinstate", std::nullopt },
@@ -209,7 +208,8 @@ TEST_F(LicenseProcedures, AnUnreadableAnswerIsQuotedOnlyInPart)
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.message.rfind(c.starts, 0), 0u) << r.message.substr(0, 200);
-        EXPECT_LT(r.message.size(), 500u);
+        // The console's own words and one excerpt of the service's text.
+        EXPECT_LT(r.message.size(), util::quote_limit + 120);
         EXPECT_EQ(r.message.find(key), std::string::npos);
     }
 }
@@ -241,7 +241,7 @@ TEST_F(LicenseProcedures, AdversarialIdsStayOneSegmentOrAreRefused)
             EXPECT_EQ(r.code, 400) << key << " '" << id << "'";
             EXPECT_EQ(r.message.rfind(std::string(context) + ": Invalid identifier: ", 0), 0u) << r.message;
         }
-        auto update = call("mutation", "update_license", json::array({ id, json::object() }));
+        auto update = call("mutation", "update_license", json::array({ id, { { "name", "N" } } }));
         EXPECT_EQ(update.code, 400);
         EXPECT_EQ(update.message.rfind("Failed to update license: Invalid identifier: ", 0), 0u) << update.message;
     }
@@ -283,6 +283,8 @@ TEST_F(LicenseProcedures, RefusedInputsSendNothing)
         { "mutation", "update_license", json::array({ "L1", { { "expiry", "31/12/2025" } } }), update_expiry },
         { "mutation", "update_license", json::array({ "L1", { { "expiry", "" } } }), update_expiry },
         { "mutation", "update_license", json::array({ "L1", { { "expiry", "0000-01-01T00:30:00+01:00" } } }), update_expiry },
+        { "mutation", "update_license", json::array({ "L1", json::object() }), "Failed to update license: nothing to change" },
+        { "mutation", "update_license", json::array({ "L1", { { "suspended", nullptr } } }), "Failed to update license: \"suspended\" cannot be cleared" },
     };
     for (auto const& c : cases) {
         auto r = call(c.method, c.key, c.input);

@@ -43,6 +43,10 @@ TEST_F(MachineProcedures, ListSendsOnePairPerGivenFilter)
             "/v1/machines?license=L&user=U&platform=P&name=N&fingerprint=F&ip=I&hostname=H&product=R&owner=O&group=G" },
         { "array form", json { 5, nullptr, nullptr, "L1", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr },
             "/v1/machines?license=L1&limit=5" },
+        // Machines may hold IPv6 addresses, a zone included: filtered by as given.
+        { "ipv6 address", { { "ip", "2001:db8::1" } }, "/v1/machines?ip=2001%3Adb8%3A%3A1" },
+        { "ipv6 loopback", { { "ip", "::1" } }, "/v1/machines?ip=%3A%3A1" },
+        { "ipv6 with a zone", { { "ip", "fe80::1%eth0" } }, "/v1/machines?ip=fe80%3A%3A1%25eth0" },
     };
     service.set_default(Answer::json(200, { { "data", json::array() } }));
     for (auto const& c : cases) {
@@ -115,6 +119,23 @@ TEST_F(MachineProcedures, GetReadsOneMachineByItsEncodedId)
     }
 }
 
+TEST_F(MachineProcedures, AMachinesIpv6AddressIsReadAndSentAsTheServiceHoldsIt)
+{
+    for (char const* ip : { "2001:db8::1", "::1", "fe80::1%eth0" }) {
+        service.clear();
+        service.enqueue(machine_answer(machine_resource("m1", { { "ip", ip } })));
+        auto read = query("machine.get_machine", "m1");
+        ASSERT_TRUE(read.ok) << ip << ": " << read.message;
+        EXPECT_EQ(read.data["ip"], ip);
+
+        service.enqueue(machine_answer(machine_resource("m2", { { "ip", ip } }), 201));
+        auto created = mutation("machine.create_machine", json { { "fingerprint", "fp" }, { "license_id", "L1" }, { "ip", ip } });
+        ASSERT_TRUE(created.ok) << ip << ": " << created.message;
+        EXPECT_EQ(created.data["ip"], ip);
+        EXPECT_EQ(service.last().json_body()["data"]["attributes"]["ip"], ip) << service.last().body;
+    }
+}
+
 TEST_F(MachineProcedures, IdentifiersThatCannotBeOneSegmentAreRefusedBeforeSending)
 {
     struct Case {
@@ -125,7 +146,7 @@ TEST_F(MachineProcedures, IdentifiersThatCannotBeOneSegmentAreRefusedBeforeSendi
     } cases[] = {
         { "query", "machine.get_machine", "", "Failed to fetch machine: " },
         { "query", "machine.get_machine", ".", "Failed to fetch machine: " },
-        { "mutation", "machine.update_machine", json { "..", json::object() }, "Failed to find machine: " },
+        { "mutation", "machine.update_machine", json { "..", { { "name", "n" } } }, "Failed to find machine: " },
         { "mutation", "machine.deactivate_machine", "", "Failed to find machine: " },
         { "mutation", "machine.reset_machine_heartbeat", "..", "Failed to find machine: " },
     };
@@ -172,11 +193,14 @@ TEST_F(MachineProcedures, UpdateReadsFirstThenPatchesTheReturnedId)
         json record;
         char const* attributes;
     } cases[] = {
-        { json::object(), "{}" },
         // Null clears: a text or a number as null, the metadata as an empty object.
         { { { "name", nullptr } }, R"({"name":null})" },
         { { { "metadata", nullptr }, { "cores", nullptr } }, R"({"cores":null,"metadata":{}})" },
-        { json(std::vector<json>(6, nullptr)), R"({"name":null,"platform":null,"hostname":null,"ip":null,"cores":null,"metadata":{}})" },
+        // In the array form a null leaves the member as it is.
+        { json { nullptr, nullptr, nullptr, "2001:db8::1", nullptr, nullptr }, R"({"ip":"2001:db8::1"})" },
+        // The service stores IPv6 addresses as it stores IPv4 ones: sent as given.
+        { { { "ip", "::1" } }, R"({"ip":"::1"})" },
+        { { { "ip", "fe80::1%eth0" }, { "name", "renamed" } }, R"({"name":"renamed","ip":"fe80::1%eth0"})" },
         { { { "cores", 8 } }, R"({"cores":8})" },
         { { { "name", "A" }, { "license_id", "L2" }, { "fingerprint", "x" } }, R"({"name":"A"})" },
         { json { "n", "p", "h", "i", 2, { { "a", nullptr } } }, R"({"name":"n","platform":"p","hostname":"h","ip":"i","cores":2,"metadata":{"a":null}})" },
@@ -283,7 +307,7 @@ TEST_F(MachineProcedures, EachStepReportsItsOwnFailure)
         int code;
         std::string message;
     } cases[] = {
-        { "mutation", "machine.update_machine", json { "m1", json::object() }, 400, "Failed to update machine: API Error INVALID: is invalid" },
+        { "mutation", "machine.update_machine", json { "m1", { { "cores", 2 } } }, 400, "Failed to update machine: API Error INVALID: is invalid" },
         { "mutation", "machine.deactivate_machine", "m1", 400, "Failed to deactivate machine: API Error INVALID: is invalid" },
         { "mutation", "machine.reset_machine_heartbeat", "m1", 500, "Failed to reset machine heartbeat: HTTP client error: " },
         { "mutation", "machine.create_machine", { { "fingerprint", "f" }, { "license_id", "L" } }, 400, "Failed to create machine: Machine already activated" },
@@ -306,7 +330,7 @@ TEST_F(MachineProcedures, ReadAndActUseOneConfigurationSnapshot)
     service.on("GET", "/v1/machines/m1", slow_read);
     service.on("PATCH", "/v1/machines/m1", machine_answer(machine_resource("m1")));
 
-    auto pending = std::async(std::launch::async, [&] { return mutation("machine.update_machine", json { "m1", json::object() }); });
+    auto pending = std::async(std::launch::async, [&] { return mutation("machine.update_machine", json { "m1", { { "name", "n" } } }); });
     for (int i = 0; i < 2000 && service.count() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(service.count(), 1u);

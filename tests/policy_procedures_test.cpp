@@ -168,8 +168,8 @@ TEST_F(PolicyProcedures, UpdateReadsFirstThenPatchesEveryGivenMember)
         char const* attributes;
     };
     Case cases[] = {
-        { R"(["asked",{}])", "{}" },
-        { R"(["asked",{"encrypted":true,"use_pool":false,"max_licenses":3,"product_id":"x"}])", "{}" },
+        // Members only a create takes are not part of an update.
+        { R"(["asked",{"encrypted":true,"use_pool":false,"max_licenses":3,"product_id":"x","max_uses":1}])", R"({"maxUses":1})" },
         { R"(["asked",{"expiration_strategy":"RestrictAccess","machine_leasing_strategy":"per_user","process_leasing_strategy":"per_machine"}])",
             R"({"machineLeasingStrategy":"PER_USER","processLeasingStrategy":"PER_MACHINE"})" },
         // The members edited on the policy form are all saved, under the create document's names.
@@ -181,10 +181,9 @@ TEST_F(PolicyProcedures, UpdateReadsFirstThenPatchesEveryGivenMember)
               "expirationBasis":"FROM_FIRST_USE","renewalBasis":"FROM_NOW"})" },
         { R"(["asked",{"name":"N","duration":86400,"max_users":2147483647,"protected":true,"metadata":{"a":1},"overage_strategy":"ALLOW_1_5X_OVERAGE"}])",
             R"({"name":"N","duration":86400,"maxUsers":2147483647,"protected":true,"metadata":{"a":1},"overageStrategy":"ALLOW_1_5X_OVERAGE"})" },
-        // A null number removes the limit and null metadata empties it; a null text or flag still
-        // leaves the attribute.
+        // A null number removes the limit and null metadata empties it.
         { R"(["asked",{"duration":null,"heartbeat_duration":null,"max_machines":null,"max_processes":null,"max_cores":null,"max_uses":null,
-              "check_in_interval_count":null,"max_users":null,"name":null,"strict":null,"check_in_interval":null,"metadata":null,"overage_strategy":null}])",
+              "check_in_interval_count":null,"max_users":null,"metadata":null}])",
             R"({"duration":null,"heartbeatDuration":null,"maxMachines":null,"maxProcesses":null,"maxCores":null,"maxUses":null,
               "checkInIntervalCount":null,"maxUsers":null,"metadata":{}})" },
         { R"(["asked",{"max_machines":null,"max_cores":4}])", R"({"maxMachines":null,"maxCores":4})" },

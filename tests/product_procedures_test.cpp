@@ -192,15 +192,15 @@ TEST_F(ProductProcedures, UpdateReadsFirstThenPatchesTheReturnedId)
         char const* attributes;
     };
     Case cases[] = {
-        { R"(["asked",{}])", "{}" },
         { R"(["asked",{"code":""}])", R"({"code":""})" },
         { R"(["asked",{"name":"N","platforms":["beos"],"permissions":["x"],"distribution_strategy":"Open"}])",
             R"({"name":"N","platforms":[],"distributionStrategy":"OPEN","permissions":["x"]})" },
         { R"(["asked",{"url":"u","metadata":{}}])", R"({"url":"u","metadata":{}})" },
-        // Null clears the code, the address, the lists and the metadata; the name and the
-        // distribution strategy cannot be cleared, and null leaves them.
-        { R"(["asked",{"url":null,"code":null,"name":null,"distribution_strategy":null,"metadata":null}])",
-            R"({"url":null,"code":null,"metadata":{}})" },
+        // Null clears the code, the address, the lists and the metadata.
+        { R"(["asked",{"url":null,"code":null,"metadata":null}])", R"({"url":null,"code":null,"metadata":{}})" },
+        // In the array form a null leaves the member as it is.
+        { R"(["asked",["N",null,null,null,null,null,null]])", R"({"name":"N"})" },
+        { R"(["asked",[null,"C",null,null,["Windows"],null,null]])", R"({"code":"C","platforms":["windows"]})" },
         { R"(["asked",{"platforms":null,"permissions":null}])", R"({"platforms":[],"permissions":[]})" },
         { R"(["asked",{"code":"APP"}])", R"({"code":"APP"})" },
     };
@@ -291,7 +291,7 @@ TEST_F(ProductProcedures, UnusableIdsAreRefusedBeforeAnythingIsSent)
     Case cases[] = {
         { ProcedureKind::Query, "product.get_product", R"("")", "Failed to fetch product: " },
         { ProcedureKind::Query, "product.get_product", R"("..")", "Failed to fetch product: " },
-        { ProcedureKind::Mutation, "product.update_product", R"([".",{}])", "Failed to find product: " },
+        { ProcedureKind::Mutation, "product.update_product", R"([".",{"name":"N"}])", "Failed to find product: " },
         { ProcedureKind::Mutation, "product.delete_product", R"("")", "Failed to find product: " },
     };
     for (auto const& c : cases) {

@@ -102,6 +102,12 @@ TEST(RecordReading, TriStateKeepsAbsentNullAndValueApart)
     EXPECT_TRUE(read<Limits>(base)->cap.is_null());
     base["cap"] = 7;
     EXPECT_EQ(read<Limits>(base)->cap, Tri<std::int32_t>::of(7));
+
+    // The array form has no way to leave a member out: its null leaves it, as absence does.
+    auto array = Json::parse(R"(["a",1,2,null,[],null,null])");
+    EXPECT_TRUE(read<Limits>(array)->cap.is_absent());
+    array[5] = 7;
+    EXPECT_EQ(read<Limits>(array)->cap, Tri<std::int32_t>::of(7));
 }
 
 TEST(RecordReading, MetadataIsKeptUnchanged)

@@ -188,14 +188,13 @@ TEST_F(UserProcedures, UpdateCarriesThePathIdAndNeverPermissions)
         char const* attributes;
     };
     Case cases[] = {
-        { R"(["u-1",{}])", "{}" },
         { R"(["u-1",{"role":"admin","permissions":["x"]}])", R"({"role":"admin"})" },
         { R"(["u-1",{"role":"Admin","email":"e","first_name":"F","last_name":"L","metadata":{}}])",
             R"({"email":"e","firstName":"F","lastName":"L","metadata":{}})" },
-        { R"(["u-1",[null,null,null,"admin",null]])", R"({"firstName":null,"lastName":null,"role":"admin","metadata":{}})" },
-        // The names and the metadata are cleared by null; the e-mail address and the role cannot be.
-        { R"(["u-1",{"first_name":null,"last_name":null,"metadata":null,"email":null,"role":null}])",
-            R"({"firstName":null,"lastName":null,"metadata":{}})" },
+        // In the array form a null leaves the member as it is.
+        { R"(["u-1",[null,null,null,"admin",null]])", R"({"role":"admin"})" },
+        // The names and the metadata are cleared by null.
+        { R"(["u-1",{"first_name":null,"last_name":null,"metadata":null}])", R"({"firstName":null,"lastName":null,"metadata":{}})" },
         { R"(["u-1",{"last_name":"L"}])", R"({"lastName":"L"})" },
     };
     service.set_default(one_user("u-1"));
@@ -211,7 +210,7 @@ TEST_F(UserProcedures, UpdateCarriesThePathIdAndNeverPermissions)
     }
 
     service.set_default(Answer::error(404, "NOT_FOUND", "The requested user 'nobody' was not found"));
-    auto refused = mutation("update_user", json::parse(R"(["nobody",{}])"));
+    auto refused = mutation("update_user", json::parse(R"(["nobody",{"last_name":"L"}])"));
     EXPECT_EQ(refused.code, 404);
     EXPECT_EQ(refused.message, "Failed to update user: Resource not found NOT_FOUND: The requested user 'nobody' was not found");
     EXPECT_EQ(service.last().json_body()["data"]["id"], "nobody");

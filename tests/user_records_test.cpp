@@ -118,13 +118,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateUserInput,
         InputCase { "null", "null", false }),
     label);
 
-TEST(UpdateUserInput, ArrayFormTellsNullFromAbsent)
+TEST(UpdateUserInput, ObjectFormTellsNullFromAbsentAndArrayNullLeaves)
 {
     auto r = records::read<UpdateInput>(Json::parse(R"(["u",[null,null,null,"admin",null]])"));
     ASSERT_TRUE(r);
     auto const& rec = std::get<1>(*r);
     EXPECT_EQ(rec.role, records::Tri<std::string>::of("admin"));
-    EXPECT_TRUE(rec.email.is_null() && rec.first_name.is_null() && rec.last_name.is_null() && rec.metadata.is_null());
+    EXPECT_TRUE(rec.email.is_absent() && rec.first_name.is_absent() && rec.last_name.is_absent() && rec.metadata.is_absent());
 
     auto object = records::read<UpdateInput>(Json::parse(R"(["u",{"last_name":null}])"));
     ASSERT_TRUE(object);

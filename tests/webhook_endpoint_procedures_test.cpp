@@ -79,7 +79,7 @@ TEST_F(EndpointProcedures, UnknownAlgorithmIsCarriedWhileWrongKindsFailTheList)
     EXPECT_TRUE(r.message.starts_with("Failed to fetch webhook endpoints: JSON error: ")) << r.message;
 }
 
-TEST_F(EndpointProcedures, CreateBodyFiltersSubscriptionsAndAlgorithm)
+TEST_F(EndpointProcedures, CreateBodyKeepsSubscriptionsAsGivenAndFiltersTheAlgorithm)
 {
     struct Case {
         char const* input;
@@ -88,12 +88,12 @@ TEST_F(EndpointProcedures, CreateBodyFiltersSubscriptionsAndAlgorithm)
     Case cases[] = {
         { R"({"url":""})", R"({"type":"webhook-endpoints","attributes":{"url":""}})" },
         { R"({"url":"u","environment_id":null,"subscriptions":null})", R"({"type":"webhook-endpoints","attributes":{"url":"u"}})" },
-        { R"({"url":"u","subscriptions":["user.created","USER.CREATED"," user.created","policy.created"],"signature_algorithm":"rsa-sha256"})",
-            R"({"type":"webhook-endpoints","attributes":{"url":"u","subscriptions":["user.created"],"signatureAlgorithm":"rsa-sha256"}})" },
-        // Nothing known left: no list at all, as the service refuses an empty one.
-        { R"({"url":"u","subscriptions":["nothing","also.nothing"],"signature_algorithm":"RsaPssSha256"})",
-            R"({"type":"webhook-endpoints","attributes":{"url":"u"}})" },
-        { R"({"url":"u","subscriptions":[]})", R"({"type":"webhook-endpoints","attributes":{"url":"u"}})" },
+        // The service knows more event types than the console and checks them itself: every
+        // text goes out as given, in order.
+        { R"({"url":"u","subscriptions":["user.created","license.usage.incremented","policy.created"],"signature_algorithm":"rsa-sha256"})",
+            R"({"type":"webhook-endpoints","attributes":{"url":"u","subscriptions":["user.created","license.usage.incremented","policy.created"],"signatureAlgorithm":"rsa-sha256"}})" },
+        { R"({"url":"u","subscriptions":["some.future.event"],"signature_algorithm":"RsaPssSha256"})",
+            R"({"type":"webhook-endpoints","attributes":{"url":"u","subscriptions":["some.future.event"]}})" },
         { R"(["u",["*","*","license.created"],"rsa-pss-sha256","env-1"])",
             R"({"type":"webhook-endpoints","attributes":{"url":"u","subscriptions":["*","*","license.created"],"signatureAlgorithm":"rsa-pss-sha256"},
                 "relationships":{"environment":{"data":{"type":"environments","id":"env-1"}}}})" },
@@ -120,12 +120,12 @@ TEST_F(EndpointProcedures, UpdateReadsFirstThenPatchesTheIdItRead)
         char const* attributes;
     };
     Case cases[] = {
-        { R"(["we 1",{}])", "{}" },
-        { R"(["we 1",{"signature_algorithm":"RsaPssSha256","environment_id":"e"}])", "{}" },
+        { R"(["we 1",{"signature_algorithm":"RsaPssSha256","environment_id":"e","url":"v"}])", R"({"url":"v"})" },
         { R"(["we 1",{"url":"v","subscriptions":["machine.heartbeat.ping","x"],"signature_algorithm":"ed25519"}])",
-            R"({"url":"v","subscriptions":["machine.heartbeat.ping"],"signatureAlgorithm":"ed25519"})" },
-        { R"(["we 1",[null,[],null]])", "{}" },
-        { R"(["we 1",{"url":"v","subscriptions":["x","user.nothing"]}])", R"({"url":"v"})" },
+            R"({"url":"v","subscriptions":["machine.heartbeat.ping","x"],"signatureAlgorithm":"ed25519"})" },
+        // An event type the console's form has no box for is kept where the page kept it.
+        { R"(["we 1",[null,["license.usage.incremented","machine.heartbeat.dead"],null]])",
+            R"({"subscriptions":["license.usage.incremented","machine.heartbeat.dead"]})" },
     };
     for (auto const& c : cases) {
         service.clear();
@@ -143,6 +143,58 @@ TEST_F(EndpointProcedures, UpdateReadsFirstThenPatchesTheIdItRead)
         EXPECT_EQ(sent[1].target, "/v1/webhook-endpoints/we-1");
         EXPECT_EQ(sent[1].json_body(), (json { { "data", { { "type", "webhook-endpoints" }, { "attributes", json::parse(c.attributes) } } } })) << c.input;
     }
+}
+
+// The service refuses an endpoint subscribed to nothing; such a create or update is refused
+// before anything is sent, never sent to fail or left out to look done.
+TEST_F(EndpointProcedures, AnEmptySubscriptionListIsRefusedBeforeSending)
+{
+    struct Case {
+        char const* name;
+        char const* input;
+        char const* message;
+    } cases[] = {
+        { "create_webhook_endpoint", R"({"url":"u","subscriptions":[]})",
+            "Failed to create webhook endpoint: \"subscriptions\" must hold at least one event type" },
+        { "update_webhook_endpoint", R"(["we-1",{"url":"u","subscriptions":[]}])",
+            "Failed to update webhook endpoint: \"subscriptions\" must hold at least one event type" },
+        { "update_webhook_endpoint", R"(["we-1",[null,[],null]])",
+            "Failed to update webhook endpoint: \"subscriptions\" must hold at least one event type" },
+    };
+    service.set_default(one_endpoint("we-1"));
+    for (auto const& c : cases) {
+        auto r = call("mutation", c.name, json::parse(c.input));
+        EXPECT_FALSE(r.ok) << c.input;
+        EXPECT_EQ(r.code, 400) << c.input;
+        EXPECT_EQ(r.message, c.message) << c.input;
+    }
+    EXPECT_EQ(service.count(), 0u);
+}
+
+// Whatever the endpoint is subscribed to reaches the page as the service wrote it, whether the
+// console knows the event type or not.
+TEST_F(EndpointProcedures, ReadsKeepEverySubscriptionAsWritten)
+{
+    json subscriptions = { "license.created", "license.usage.incremented", "machine.heartbeat.dead", "some.future.event", "*" };
+    auto endpoint = endpoint_resource("we-1");
+    endpoint["attributes"]["subscriptions"] = subscriptions;
+    service.on("GET", "/v1/webhook-endpoints", Answer::json(200, { { "data", json::array({ endpoint }) } }));
+    service.on("GET", "/v1/webhook-endpoints/we-1", Answer::json(200, { { "data", endpoint } }));
+    auto list = call("query", "list_webhook_endpoints");
+    ASSERT_TRUE(list.ok) << list.message;
+    EXPECT_EQ(list.data[0]["subscriptions"], subscriptions);
+    auto one = call("query", "get_webhook_endpoint", json("we-1"));
+    ASSERT_TRUE(one.ok) << one.message;
+    EXPECT_EQ(one.data["subscriptions"], subscriptions);
+
+    // Unticking one box sends the rest, the unknown ones included, exactly.
+    service.on("PATCH", "/v1/webhook-endpoints/we-1", Answer::json(200, { { "data", endpoint } }));
+    json kept = { "license.usage.incremented", "machine.heartbeat.dead", "some.future.event", "*" };
+    auto r = call("mutation", "update_webhook_endpoint", json::array({ "we-1", { { "subscriptions", kept } } }));
+    ASSERT_TRUE(r.ok) << r.message;
+    auto sent = service.last();
+    EXPECT_EQ(sent.method, "PATCH");
+    EXPECT_EQ(sent.body, R"({"data":{"attributes":{"subscriptions":["license.usage.incremented","machine.heartbeat.dead","some.future.event","*"]},"type":"webhook-endpoints"}})");
 }
 
 TEST_F(EndpointProcedures, FailedReadStopsUpdateAndDelete)
@@ -214,7 +266,7 @@ TEST_F(EndpointProcedures, ReadAndChangeUseOneConfiguration)
     service.on("GET", "/v1/webhook-endpoints/we-1", slow_read);
     service.on("PATCH", "/v1/webhook-endpoints/we-1", one_endpoint("we-1"));
     other.set_default(one_endpoint("we-1"));
-    h.send(json { { "id", "u" }, { "method", "mutation" }, { "params", { { "path", "webhook_endpoint.update_webhook_endpoint" }, { "input", json::parse(R"(["we-1",{}])") } } } }.dump());
+    h.send(json { { "id", "u" }, { "method", "mutation" }, { "params", { { "path", "webhook_endpoint.update_webhook_endpoint" }, { "input", json::parse(R"(["we-1",{"url":"u"}])") } } } }.dump());
     for (int i = 0; i < 2000 && service.count() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ConfigScope switched { other };

@@ -31,14 +31,6 @@ Json resource(Json attributes_patch = Json::object())
     return r;
 }
 
-std::vector<std::string> texts(std::vector<WebhookEventType> const& types)
-{
-    std::vector<std::string> out;
-    for (auto t : types)
-        out.emplace_back(event_type_text(t));
-    return out;
-}
-
 }
 
 TEST(WebhookSubscriptions, AllTwentyFiveTextsRoundTripAndNothingElse)
@@ -57,15 +49,6 @@ TEST(WebhookSubscriptions, AllTwentyFiveTextsRoundTripAndNothingElse)
     for (char const* text : { "USER.CREATED", " user.created", "policy.created", "license.checked-in",
              "machine.heartbeat.resurrected", "", "**" })
         EXPECT_EQ(parse_webhook_event(text), std::nullopt) << text;
-}
-
-TEST(WebhookSubscriptions, FilterKeepsOrderAndRepeats)
-{
-    EXPECT_EQ(texts(filter_subscriptions({ "user.created", "USER.CREATED", " user.created", "policy.created" })),
-        std::vector<std::string> { "user.created" });
-    EXPECT_EQ(texts(filter_subscriptions({ "*", "*", "license.created" })),
-        (std::vector<std::string> { "*", "*", "license.created" }));
-    EXPECT_TRUE(filter_subscriptions({ "nothing" }).empty());
 }
 
 TEST(WebhookSignatureAlgorithms, PageTextsAndServiceTextsAreDistinctTables)

@@ -1,7 +1,8 @@
 #include "api/error.hpp"
 #include "util/json_depth.hpp"
-#include "util/utf8.hpp"
+#include "util/excerpt.hpp"
 
+#include <curl/curl.h>
 #include <fmt/core.h>
 
 #include <algorithm>
@@ -230,7 +231,70 @@ ServiceError classify_failure(int status, std::string_view reason, std::string_v
 {
     auto e = classify_body(status, reason, body_text, headers);
     e.status = status;
+    e.retry_after_seconds = requested_wait(status, headers);
     return e;
+}
+
+namespace {
+
+std::optional<std::string_view> header(HeaderList const& headers, std::string_view name)
+{
+    for (auto const& [k, v] : headers)
+        if (iequals(k, name))
+            return std::string_view(v);
+    return std::nullopt;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Decimal digits only, within what a count of seconds since 1970 may hold.
+std::optional<std::int64_t> whole_seconds(std::string_view text)
+{
+    text = trimmed(text);
+    if (text.empty() || text.size() > 15 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : text)
+        value = value * 10 + (c - '0');
+    return value;
+}
+
+// Whole seconds from `now` until the Unix time `then`, rounded up so that the wait is never cut
+// short (counted in seconds throughout: a time far ahead does not fit the clock's own unit).
+std::int64_t seconds_until(std::int64_t then, std::chrono::system_clock::time_point now)
+{
+    std::int64_t now_seconds = std::chrono::floor<std::chrono::seconds>(now.time_since_epoch()).count();
+    return std::max<std::int64_t>(0, then - now_seconds);
+}
+
+}
+
+std::optional<std::int64_t> requested_wait(int status, HeaderList const& headers, std::chrono::system_clock::time_point now)
+{
+    std::optional<std::int64_t> wait;
+    auto longer = [&](std::int64_t seconds) { wait = std::max(wait.value_or(0), seconds); };
+    if (auto retry_after = header(headers, "Retry-After")) {
+        if (auto seconds = whole_seconds(*retry_after)) {
+            longer(*seconds);
+        } else {
+            std::string date(trimmed(*retry_after));
+            if (time_t at = curl_getdate(date.c_str(), nullptr); at != -1)
+                longer(seconds_until(static_cast<std::int64_t>(at), now));
+        }
+    }
+    auto remaining = header(headers, "X-RateLimit-Remaining");
+    bool spent = status == 429 || (remaining && trimmed(*remaining) == "0");
+    if (auto reset = header(headers, "X-RateLimit-Reset"); reset && spent)
+        if (auto at = whole_seconds(*reset))
+            longer(seconds_until(*at, now));
+    return wait;
 }
 
 namespace {
@@ -294,10 +358,15 @@ ServiceError ServiceError::api(std::string_view code, std::string_view detail, j
 
 std::string ServiceError::display() const
 {
+    // The code and the detail are quoted within one budget, the code first: together, not
+    // each, they are what one message may quote of the service.
+    util::QuoteBudget budget;
+    std::string quoted_code = budget.take(code);
+    std::string quoted_detail = budget.take(detail);
     switch (kind) {
-    case ServiceErrorKind::ApiError: return fmt::format("API Error {}: {}", code, detail);
-    case ServiceErrorKind::TokenInvalid: return fmt::format("Invalid token {}: {}", code, detail);
-    case ServiceErrorKind::NotFound: return fmt::format("Resource not found {}: {}", code, detail);
+    case ServiceErrorKind::ApiError: return fmt::format("API Error {}: {}", quoted_code, quoted_detail);
+    case ServiceErrorKind::TokenInvalid: return fmt::format("Invalid token {}: {}", quoted_code, quoted_detail);
+    case ServiceErrorKind::NotFound: return fmt::format("Resource not found {}: {}", quoted_code, quoted_detail);
     case ServiceErrorKind::TokenExpired: return "Token expired";
     case ServiceErrorKind::TokenNotAllowed: return "Token not allowed";
     case ServiceErrorKind::TokenFormatInvalid: return "Token format invalid";
@@ -329,15 +398,18 @@ std::string ServiceError::display() const
 std::string format_detailed(ServiceError const& e)
 {
     if (e.kind == ServiceErrorKind::ApiError) {
+        util::QuoteBudget budget;
+        std::string code = budget.take(e.code);
         if (e.body.is_object()) {
             auto errors = e.body.find("errors");
             if (errors != e.body.end() && errors->is_array() && !errors->empty() && (*errors)[0].is_object()) {
                 auto detail = (*errors)[0].find("detail");
                 if (detail != (*errors)[0].end() && detail->is_string())
-                    return fmt::format("API Error {}: {}", e.code, util::excerpt(detail->get_ref<std::string const&>()));
+                    return fmt::format("API Error {}: {}", code, budget.take(detail->get_ref<std::string const&>()));
             }
         }
-        return fmt::format("API Error {}: {} (body: {})", e.code, e.detail, util::excerpt(describe_json(e.body)));
+        std::string detail = budget.take(e.detail);
+        return fmt::format("API Error {}: {} (body: {})", code, detail, budget.take(describe_json(e.body)));
     }
     return e.display();
 }
@@ -354,7 +426,7 @@ RpcError to_rpc_error(ServiceError const& e, std::string_view context)
     case ServiceErrorKind::InvalidPathSegment: code = RpcErrorCode::BadRequest; break;
     default: code = code_of_failure(e); break;
     }
-    return { code, fmt::format("{}: {}", context, format_detailed(e)) };
+    return { code, fmt::format("{}: {}", context, format_detailed(e)), e.retry_after_seconds };
 }
 
 } // namespace quorvel_lib::api

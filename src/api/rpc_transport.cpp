@@ -175,8 +175,11 @@ std::string encode_response(Json const& id, Outcome const& outcome)
         return encode_response(id, Outcome(fail(RpcError::internal(std::string(serialize_error_message)))));
     }
     auto const& e = outcome.error();
-    out += fmt::format(R"({{"type":"error","data":{{"code":{},"message":{},"data":null}}}}}})", e.numeric_code(),
-        Json(e.message).dump(-1, ' ', false, Json::error_handler_t::replace));
+    // The wait the service asked for goes to the page as `data.retry_after_seconds`.
+    std::string data = e.retry_after_seconds ? fmt::format(R"({{"retry_after_seconds":{}}})", *e.retry_after_seconds)
+                                             : std::string("null");
+    out += fmt::format(R"({{"type":"error","data":{{"code":{},"message":{},"data":{}}}}}}})", e.numeric_code(),
+        Json(e.message).dump(-1, ' ', false, Json::error_handler_t::replace), data);
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "util/excerpt.hpp"
 #include "util/utf8.hpp"
 
 namespace quorvel_lib::client::jsonapi {

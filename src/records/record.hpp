@@ -6,9 +6,10 @@
 // Reading rules: a record reads from an object (exact member names, unknown members ignored,
 // last duplicate wins since the parser keeps the last value) or from an array of exactly the
 // member count in declaration order. Required members must hold a value of their type;
-// optional members may be absent or null. Integers only from JSON integers in range. A member
-// added to a record after its array form was in use (`added_member`) may be left out of an
-// array: one without it holds the other members at the positions they always had.
+// optional members may be absent or null; a tri-state member's null clears in the object form
+// and, as absence does, leaves in the array form. Integers only from JSON integers in range.
+// A member added to a record after its array form was in use (`added_member`) may be left out
+// of an array: one without it holds the other members at the positions they always had.
 
 #include <nlohmann/json.hpp>
 
@@ -440,6 +441,15 @@ private:
         if (m.array_may_omit && !whole) {
             out.*(m.pointer) = V {};
             return true;
+        }
+        // The array form has always meant "leave this one" by null: only the object form can
+        // say "clear" (a null) apart from "leave" (no member).
+        if constexpr (IsTri<V>::value) {
+            if (j[index].is_null()) {
+                ++index;
+                out.*(m.pointer) = V {};
+                return true;
+            }
         }
         return read_value(j[index++], out, m, err);
     }

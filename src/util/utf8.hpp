@@ -44,21 +44,4 @@ inline std::size_t utf8_sequence_length(std::string_view s)
     return length;
 }
 
-// Failure texts quote at most this much of whatever the service sent: an answer may be
-// hundreds of kilobytes and hold licence keys, none of which belongs in a message.
-inline constexpr std::size_t quote_limit = 300;
-
-// `text` when it is short enough; else its first `limit` bytes, cut before a character that
-// would not fit whole, then "...".
-inline std::string excerpt(std::string_view text, std::size_t limit = quote_limit)
-{
-    if (text.size() <= limit)
-        return std::string(text);
-    std::size_t end = limit;
-    // Back over continuation bytes so that no character is cut in two.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80)
-        --end;
-    return std::string(text.substr(0, end)) + "...";
-}
-
 } // namespace quorvel_lib::util

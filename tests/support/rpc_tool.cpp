@@ -71,6 +71,7 @@ ToolAnswer RpcToolFixture::call(std::string const& kind, std::string const& path
     std::string line = tool->read_line();
     auto answer = json::parse(line, nullptr, false);
     ToolAnswer out;
+    out.raw = line;
     if (answer.is_discarded() || !answer.contains("result")) {
         ADD_FAILURE() << path << ": no answer from quorvel-rpc: " << line << "\n" << tool_errors();
         return out;

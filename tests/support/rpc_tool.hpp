@@ -27,6 +27,7 @@ struct ToolAnswer {
     nlohmann::json data; // the result, when ok
     int code = 0;        // the error's code, when not
     std::string message; // the error's message, when not
+    std::string raw;     // the answer line as the tool wrote it
 };
 
 // One account in the tool's settings and where its requests must arrive.

@@ -97,6 +97,13 @@ json served_page(std::vector<json> const& records, QueryParams const& params)
 
 }
 
+std::vector<std::pair<std::string, std::string>> rate_limit_window()
+{
+    auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return { { "X-RateLimit-Window", "1m" }, { "X-RateLimit-Count", "1" }, { "X-RateLimit-Limit", "60" }, { "X-RateLimit-Remaining", "59" },
+        { "X-RateLimit-Reset", std::to_string(now + 60) } };
+}
+
 StandIn::StandIn()
     : server_(std::make_unique<httplib::Server>())
     , default_(Answer::text(599, "no scripted answer", "text/plain"))
@@ -120,6 +127,13 @@ StandIn::StandIn()
         res.status = answer.status;
         for (auto const& [k, v] : answer.headers)
             res.set_header(k, v);
+        // The service reports its rate-limit window with every answer; a scripted answer that
+        // names any rate-limit header gives them all itself.
+        bool own_window = std::any_of(answer.headers.begin(), answer.headers.end(),
+            [](auto const& h) { return strncasecmp(h.first.c_str(), "X-RateLimit-", 12) == 0; });
+        if (!own_window)
+            for (auto const& [k, v] : rate_limit_window())
+                res.set_header(k, v);
         if (!answer.body.empty() || !answer.content_type.empty())
             res.set_content(answer.body, answer.content_type.c_str());
     };

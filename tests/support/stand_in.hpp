@@ -110,6 +110,10 @@ private:
     std::vector<RecordedRequest> requests_;
 };
 
+// The rate-limit headers the stand-in adds to every answer that names none of its own: a window
+// of 60 requests a minute with requests left, resetting a minute from now.
+std::vector<std::pair<std::string, std::string>> rate_limit_window();
+
 // Installs a client configuration for the test's duration and puts the previous one back.
 // By default a self-hosted account on the stand-in (no account segment) with a token.
 class ConfigScope {

@@ -18,6 +18,7 @@
 
 #include "api/context.hpp"
 #include "api/error.hpp"
+#include "api/handlers/common/changes.hpp"
 #include "api/handlers/common/converted.hpp"
 #include "api/handlers/common/resource_reader.hpp"
 #include "api/handlers/common/routes.hpp"
@@ -127,6 +128,11 @@ struct RecordCalls {
         return in_step(one(client.post(action_path(std::move(found.id), action))), text);
     }
 
+    // "Failed to create product", "Failed to update product": what an input that cannot be
+    // sent is refused under.
+    static std::string const& create_text() { return texts().create; }
+    static std::string const& update_text() { return texts().update; }
+
 private:
     static StepTexts const& texts()
     {
@@ -209,21 +215,35 @@ Result<typename Kind::Response, RpcError> get_record(Context&, std::string id)
     return RecordCalls<Kind>::get(std::move(id));
 }
 
+// A kind's body builder gives the document, or (as a `Result<nlohmann::json>`) refuses an
+// input the service would refuse, with the reason; that is answered as a bad request under the
+// step's text, and nothing is sent.
+inline Result<nlohmann::json, RpcError> body_for(nlohmann::json body, std::string_view) { return body; }
+inline Result<nlohmann::json, RpcError> body_for(Result<nlohmann::json> body, std::string_view step)
+{
+    if (!body)
+        return fail(RpcError::bad_request(std::string(step) + ": " + body.error().message()));
+    return std::move(body).value();
+}
+
 template<class Kind>
 Result<typename Kind::Response, RpcError> create_record(Context&, typename Kind::CreateInput input)
 {
-    return RecordCalls<Kind>::create(Kind::create_body(input));
+    return RecordCalls<Kind>::create(TRY(body_for(Kind::create_body(input), RecordCalls<Kind>::create_text())));
 }
 
 template<class Kind>
 Result<typename Kind::Response, RpcError> update_record(Context&, std::tuple<std::string, typename Kind::UpdateInput> input)
 {
     auto& [id, changes] = input;
+    std::string const& step = RecordCalls<Kind>::update_text();
+    TRY(refuse_uncleared(changes, step));
     nlohmann::json body;
     if constexpr (std::is_invocable_v<decltype(Kind::update_body), std::string const&, typename Kind::UpdateInput const&>)
-        body = Kind::update_body(id, changes);
+        body = TRY(body_for(Kind::update_body(id, changes), step));
     else
-        body = Kind::update_body(changes);
+        body = TRY(body_for(Kind::update_body(changes), step));
+    TRY(refuse_empty(body, step));
     if constexpr (reads_before_change<Kind>())
         return RecordCalls<Kind>::update(std::move(id), std::move(body));
     else

@@ -68,9 +68,12 @@ Result<LicenseResponse, RpcError> update_license(Context&, std::tuple<std::strin
 {
     constexpr std::string_view context = "Failed to update license";
     auto& [id, dto] = input;
+    TRY(refuse_uncleared(dto, context));
     auto request = TRY(to_license_update_request(std::move(dto)));
+    auto document = request.document();
+    TRY(refuse_empty(document, context));
     log::debug(log_target, "Updating license {} with request: {}", id, request.describe());
-    return one(TRY(client_for(context)).update_license(id, request.document()), context);
+    return one(TRY(client_for(context)).update_license(id, std::move(document)), context);
 }
 
 Result<Null, RpcError> delete_license(Context&, std::string id)

@@ -2,12 +2,14 @@
 // The licence as the console reads it from the service (LicenseRecord), as the page sees it
 // (LicenseResponse), and the page's requests: list options, create and update.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "records/datetime.hpp"
+#include "api/handlers/common/changes.hpp"
 #include "records/record.hpp"
 
 namespace quorvel_lib::api::handlers::license {
@@ -92,7 +94,8 @@ struct CreateLicenseRequestDto {
 
 // Every member is tri-state, so an edit sends only what the user changed: absent leaves the
 // attribute as it is, null clears it (a limit is removed, the name, expiry, permissions or
-// metadata emptied; a flag cannot be cleared and stays), a value sets it.
+// metadata emptied; a null flag, which has nothing to clear to, is refused), a value sets it.
+// In the array form a null leaves the member as absence does.
 struct UpdateLicenseRequestDto {
     records::Tri<std::string> name;
     records::Tri<std::string> expiry;
@@ -152,4 +155,12 @@ struct quorvel_lib::records::Describe<quorvel_lib::api::handlers::license::Licen
         member("page_size", &T::page_size), added_member("page_cursor", &T::page_cursor), member("status", &T::status),
         member("product", &T::product),
         member("policy", &T::policy), member("owner", &T::owner), member("user", &T::user));
+};
+
+// The service takes null as "none" for the name, the expiry (never expires), each limit (the
+// policy's applies) and, in their empty forms, the permissions and metadata; the two flags have
+// no empty state.
+template<>
+struct quorvel_lib::api::handlers::Clearable<quorvel_lib::api::handlers::license::UpdateLicenseRequestDto> {
+    static constexpr std::array<std::string_view, 9> members { "name", "expiry", "max_machines", "max_cores", "max_uses", "max_processes", "max_users", "permissions", "metadata" };
 };

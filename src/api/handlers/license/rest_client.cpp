@@ -108,6 +108,7 @@ Result<client::HttpResponse, ServiceError> exchange(client::ServiceClientConfig 
     std::string detail = failure_detail(response.status, value);
     auto refused = ServiceError::api(std::to_string(response.status), std::move(detail), std::move(value));
     refused.status = response.status;
+    refused.retry_after_seconds = requested_wait(response.status, response.headers);
     return fail(std::move(refused));
 }
 

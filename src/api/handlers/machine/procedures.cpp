@@ -54,7 +54,11 @@ Result<MachineResponse, RpcError> create_machine(Context&, CreateMachineRequestD
 Result<MachineResponse, RpcError> update_machine(Context&, std::tuple<std::string, UpdateMachineRequestDto> input)
 {
     auto& [id, dto] = input;
-    return Calls::update(std::move(id), machine_update_document(changes_of(std::move(dto))));
+    std::string const& step = Calls::update_text();
+    TRY(refuse_uncleared(dto, step));
+    auto document = machine_update_document(changes_of(std::move(dto)));
+    TRY(refuse_empty(document, step));
+    return Calls::update(std::move(id), std::move(document));
 }
 
 Result<Null, RpcError> deactivate_machine(Context&, std::string id) { return Calls::remove(std::move(id), "Failed to deactivate machine"); }

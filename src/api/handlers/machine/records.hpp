@@ -1,6 +1,7 @@
 #pragma once
 // The machine records that the page exchanges with the native side.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "api/error.hpp"
 #include "api/handlers/machine/documents.hpp"
 #include "records/datetime.hpp"
+#include "api/handlers/common/changes.hpp"
 #include "records/record.hpp"
 #include "util/result.hpp"
 
@@ -64,6 +66,7 @@ struct CreateMachineRequestDto {
 
 // Every member is tri-state: absent leaves the machine's attribute as it is, null clears it
 // (the metadata to an empty object), a value sets it.
+// In the array form a null leaves the member as absence does.
 struct UpdateMachineRequestDto {
     records::Tri<std::string> name;
     records::Tri<std::string> platform;
@@ -143,4 +146,10 @@ struct quorvel_lib::records::Describe<quorvel_lib::api::handlers::machine::Updat
         member("ip", &T::ip),
         member("cores", &T::cores),
         member("metadata", &T::metadata));
+};
+
+// Every attribute a machine update sets may be removed.
+template<>
+struct quorvel_lib::api::handlers::Clearable<quorvel_lib::api::handlers::machine::UpdateMachineRequestDto> {
+    static constexpr std::array<std::string_view, 6> members { "name", "platform", "hostname", "ip", "cores", "metadata" };
 };

@@ -2,10 +2,12 @@
 // The records that the policy procedures exchange with the page. `protected` is a keyword,
 // so that member is `protected_` in code and "protected" in JSON.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "api/handlers/common/changes.hpp"
 #include "records/record.hpp"
 #include "records/text_writer.hpp"
 
@@ -101,7 +103,8 @@ struct CreatePolicyRequestDto {
 
 // Every member is tri-state, so that a member left out is told from one given: absent leaves
 // the attribute as it is. Null removes a limit or a duration and empties the metadata; the name,
-// the flags, the strategies and the other texts cannot be cleared, and a null one leaves them.
+// the flags, the strategies and the other texts cannot be cleared, and a null one is refused.
+// In the array form a null leaves the member as absence does.
 struct UpdatePolicyRequestDto {
     records::Tri<std::string> name;
     records::Tri<std::int32_t> duration;
@@ -301,3 +304,10 @@ struct Describe<api::handlers::policy::ListPoliciesRequestDto> {
 };
 
 } // namespace quorvel_lib::records
+
+// A duration, a limit and the metadata may be removed; the name, the flags, the strategies and
+// the other texts always hold a value.
+template<>
+struct quorvel_lib::api::handlers::Clearable<quorvel_lib::api::handlers::policy::UpdatePolicyRequestDto> {
+    static constexpr std::array<std::string_view, 9> members { "duration", "heartbeat_duration", "max_machines", "max_processes", "max_cores", "max_uses", "check_in_interval_count", "max_users", "metadata" };
+};

@@ -1,11 +1,13 @@
 #pragma once
 // The records that the product procedures exchange with the page.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "api/handlers/common/changes.hpp"
 #include "records/record.hpp"
 
 namespace quorvel_lib::api::handlers::product {
@@ -37,7 +39,8 @@ struct CreateProductRequestDto {
 
 // Every member is tri-state: absent leaves the attribute as it is. Null clears the code, the
 // URL, the platforms and permissions (an empty list) and the metadata (an empty object); the
-// name and the distribution strategy cannot be cleared, and a null one leaves them too.
+// name and the distribution strategy cannot be cleared, and a null one is refused.
+// In the array form a null leaves the member as absence does.
 struct UpdateProductRequestDto {
     records::Tri<std::string> name;
     records::Tri<std::string> code;
@@ -116,3 +119,10 @@ struct Describe<api::handlers::product::ListProductsRequestDto> {
 };
 
 } // namespace quorvel_lib::records
+
+// The name is required and the distribution strategy always has a value; the rest may be
+// removed.
+template<>
+struct quorvel_lib::api::handlers::Clearable<quorvel_lib::api::handlers::product::UpdateProductRequestDto> {
+    static constexpr std::array<std::string_view, 5> members { "code", "url", "platforms", "permissions", "metadata" };
+};

@@ -1,6 +1,7 @@
 #pragma once
 // The user records that the page exchanges with the native side.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "api/handlers/common/changes.hpp"
 #include "records/record.hpp"
 
 namespace quorvel_lib::api::handlers::user {
@@ -37,7 +39,8 @@ struct CreateUserRequestDto {
 
 // Every member is tri-state: absent leaves the user's attribute as it is. Null clears the
 // names and the metadata (to an empty object); the e-mail address and the role cannot be
-// cleared, and a null one leaves them too.
+// cleared, and a null one is refused.
+// In the array form a null leaves the member as absence does.
 struct UpdateUserRequestDto {
     records::Tri<std::string> email;
     records::Tri<std::string> first_name;
@@ -97,4 +100,11 @@ struct quorvel_lib::records::Describe<quorvel_lib::api::handlers::user::ListUser
         member("assigned", &T::assigned),
         member("product", &T::product), member("group", &T::group), member("roles", &T::roles),
         member("metadata", &T::metadata));
+};
+
+// The e-mail address and the role always hold a value; the names and the metadata may be
+// removed.
+template<>
+struct quorvel_lib::api::handlers::Clearable<quorvel_lib::api::handlers::user::UpdateUserRequestDto> {
+    static constexpr std::array<std::string_view, 3> members { "first_name", "last_name", "metadata" };
 };

@@ -147,11 +147,6 @@ std::optional<WebhookEventType> parse_webhook_event(std::string_view text)
     return lookup(event_table, &EventEntry::text, text, &EventEntry::type);
 }
 
-std::vector<WebhookEventType> filter_subscriptions(std::vector<std::string> const& texts)
-{
-    return known_values(texts, &parse_webhook_event);
-}
-
 Result<ServiceWebhookEndpoint, ServiceError> read_service_webhook_endpoint(util::JsonView const& resource) { return Reader::resource(resource); }
 
 Result<ServiceWebhookEndpoint, ServiceError> read_webhook_endpoint_document(util::JsonView const& document) { return Reader::single(document); }
@@ -177,41 +172,41 @@ client::QueryPairs list_query(ListWebhookEndpointsRequestDto const& paging) { re
 
 namespace {
 
-void put_common(nlohmann::json& attributes, std::optional<std::vector<std::string>> const& subscriptions,
+// Event types go out as given, those the console has no box for too: the service has more than
+// the console knows, adds new ones and checks them itself. It refuses an endpoint subscribed to
+// nothing, so an empty list is refused here instead of being sent to fail.
+Result<void> put_common(nlohmann::json& attributes, std::optional<std::vector<std::string>> const& subscriptions,
     std::optional<std::string> const& signature_algorithm)
 {
-    // A list with no known event left goes out like no list at all: the service refuses an
-    // empty one.
     if (subscriptions) {
-        auto list = nlohmann::json::array();
-        for (auto type : filter_subscriptions(*subscriptions))
-            list.push_back(event_type_text(type));
-        if (!list.empty())
-            attributes["subscriptions"] = std::move(list);
+        if (subscriptions->empty())
+            return fail("\"subscriptions\" must hold at least one event type");
+        attributes["subscriptions"] = *subscriptions;
     }
     if (signature_algorithm)
         if (auto algorithm = parse_signature_algorithm(*signature_algorithm))
             attributes["signatureAlgorithm"] = service_text(*algorithm);
+    return {};
 }
 
 }
 
-nlohmann::json create_body(CreateWebhookEndpointRequestDto const& input)
+Result<nlohmann::json> create_body(CreateWebhookEndpointRequestDto const& input)
 {
     nlohmann::json attributes = { { "url", input.url } };
-    put_common(attributes, input.subscriptions, input.signature_algorithm);
+    TRY(put_common(attributes, input.subscriptions, input.signature_algorithm));
     nlohmann::json data = { { "type", "webhook-endpoints" }, { "attributes", std::move(attributes) } };
     if (input.environment_id)
         data["relationships"] = { { "environment", { { "data", { { "type", "environments" }, { "id", *input.environment_id } } } } } };
-    return { { "data", std::move(data) } };
+    return nlohmann::json { { "data", std::move(data) } };
 }
 
-nlohmann::json update_body(UpdateWebhookEndpointRequestDto const& input)
+Result<nlohmann::json> update_body(UpdateWebhookEndpointRequestDto const& input)
 {
     nlohmann::json attributes = nlohmann::json::object();
     put(attributes, "url", given(input.url));
-    put_common(attributes, given(input.subscriptions), given(input.signature_algorithm));
-    return { { "data", { { "type", "webhook-endpoints" }, { "attributes", std::move(attributes) } } } };
+    TRY(put_common(attributes, given(input.subscriptions), given(input.signature_algorithm)));
+    return nlohmann::json { { "data", { { "type", "webhook-endpoints" }, { "attributes", std::move(attributes) } } } };
 }
 
 } // namespace quorvel_lib::api::handlers::webhook_endpoint

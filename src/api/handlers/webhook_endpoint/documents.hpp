@@ -1,6 +1,6 @@
 #pragma once
-// The service's webhook endpoint documents: the subscription filter, the signature algorithms,
-// the endpoint as the service reports it, the list query and the create and update documents.
+// The service's webhook endpoint documents: the event types, the signature algorithms, the
+// endpoint as the service reports it, the list query and the create and update documents.
 
 #include <cstdint>
 #include <optional>
@@ -30,8 +30,8 @@ std::optional<WebhookSignatureAlgorithm> parse_signature_algorithm(std::string_v
 // The service's texts, its lower-case names and its key-type names alike.
 std::optional<WebhookSignatureAlgorithm> read_signature_algorithm(std::string_view text);
 
-// The event types an endpoint can be subscribed to from the console. The service knows more;
-// the console never sends them, so they have no value here.
+// The event types the console's form offers. The service knows more and adds new ones; an
+// endpoint's subscriptions are kept and sent as texts, whatever they name.
 enum class WebhookEventType {
     All,
     AccountBillingUpdated,
@@ -62,9 +62,6 @@ enum class WebhookEventType {
 
 std::string_view event_type_text(WebhookEventType);
 std::optional<WebhookEventType> parse_webhook_event(std::string_view text);
-// Keeps the recognised texts in order, repeats included; the create and update documents leave
-// out a list that this empties.
-std::vector<WebhookEventType> filter_subscriptions(std::vector<std::string> const& texts);
 
 // An endpoint as the service reports it. An algorithm the table does not know is kept as the
 // service's text, so one unfamiliar endpoint never hides the others of a list.
@@ -87,7 +84,8 @@ Result<std::vector<ServiceWebhookEndpoint>, ServiceError> read_webhook_endpoint_
 WebhookEndpointResponse to_webhook_endpoint_response(ServiceWebhookEndpoint endpoint);
 
 client::QueryPairs list_query(ListWebhookEndpointsRequestDto const& paging);
-nlohmann::json create_body(CreateWebhookEndpointRequestDto const& input);
-nlohmann::json update_body(UpdateWebhookEndpointRequestDto const& input);
+// The create and update documents; an empty subscription list is refused with the reason.
+Result<nlohmann::json> create_body(CreateWebhookEndpointRequestDto const& input);
+Result<nlohmann::json> update_body(UpdateWebhookEndpointRequestDto const& input);
 
 } // namespace quorvel_lib::api::handlers::webhook_endpoint

@@ -1,6 +1,7 @@
 #pragma once
 // The webhook endpoint records that the page exchanges with the native side.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "api/handlers/common/changes.hpp"
 #include "records/record.hpp"
 
 namespace quorvel_lib::api::handlers::webhook_endpoint {
@@ -31,7 +33,8 @@ struct CreateWebhookEndpointRequestDto {
 };
 
 // Every member is tri-state, so that a member left out is told from one given; none of these
-// attributes can be cleared, so null leaves the attribute as it is, as absence does.
+// attributes can be cleared, so a null one is refused (in the array form it leaves the
+// attribute as absence does).
 struct UpdateWebhookEndpointRequestDto {
     records::Tri<std::string> url;
     records::Tri<std::vector<std::string>> subscriptions;
@@ -79,4 +82,10 @@ struct quorvel_lib::records::Describe<quorvel_lib::api::handlers::webhook_endpoi
     static constexpr std::string_view name = "ListWebhookEndpointsRequestDto";
     static constexpr auto members = std::make_tuple(member("limit", &T::limit), member("page_size", &T::page_size),
         member("page_number", &T::page_number), added_member("page_cursor", &T::page_cursor));
+};
+
+// An endpoint always has its address, at least one subscription and a signature algorithm.
+template<>
+struct quorvel_lib::api::handlers::Clearable<quorvel_lib::api::handlers::webhook_endpoint::UpdateWebhookEndpointRequestDto> {
+    static constexpr std::array<std::string_view, 0> members {};
 };
