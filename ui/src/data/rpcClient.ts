@@ -33,11 +33,6 @@ type RpcResultPayload =
   | { type: "event"; data: unknown }
   | { type: string; data?: unknown };
 
-interface RpcResponse {
-  id: string;
-  result: RpcResultPayload;
-}
-
 /** The shell functions the client needs; the real ones unless a test says otherwise. */
 export interface RpcTransport {
   emit(event: string, payload: unknown): Promise<void>;

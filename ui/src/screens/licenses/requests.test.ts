@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { buildCreateLicenseRequest, buildUpdateLicenseRequest } from "./requests";
-import { fromLocalInputValue, licenseFormDefaults, type LicenseFormValues } from "./schema";
+import { licenseFormDefaults, type LicenseFormValues } from "./schema";
 
 const form = (changes: Partial<LicenseFormValues>): LicenseFormValues => ({
   ...licenseFormDefaults(),
@@ -45,7 +45,7 @@ describe("create request", () => {
   });
 
   it("a local time chosen in the field goes as its UTC instant", () => {
-    const chosen = fromLocalInputValue("2026-07-04T23:30");
+    const chosen = new Date(2026, 6, 4, 23, 30);
     expect(buildCreateLicenseRequest(form({ expiry: chosen })).expiry).toBe(chosen!.toISOString());
     expect(buildCreateLicenseRequest(form({ expiry: chosen })).expiry).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:00\.000Z$/);
   });

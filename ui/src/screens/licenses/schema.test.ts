@@ -1,12 +1,10 @@
 import { describe, expect, it } from "vitest";
 import type { LicenseResponse } from "@/bindings";
 import {
-  fromLocalInputValue,
   licenseFormDefaults,
   licenseFormSchema,
   parsePermissions,
   permissionsText,
-  toLocalInputValue,
 } from "./schema";
 
 const valid = { ...licenseFormDefaults(), policy: "pol-1" };
@@ -118,19 +116,5 @@ describe("permissions text", () => {
     expect(parsePermissions("  ")).toEqual([]);
     expect(permissionsText(["activate", "read"])).toBe("activate, read");
     expect(permissionsText(undefined)).toBe("");
-  });
-});
-
-describe("expiry field", () => {
-  it("shows and reads local time to the minute", () => {
-    const chosen = fromLocalInputValue("2026-07-04T23:30");
-    expect(chosen).toEqual(new Date(2026, 6, 4, 23, 30, 0, 0));
-    expect(toLocalInputValue(chosen)).toBe("2026-07-04T23:30");
-  });
-
-  it("an emptied or unreadable field is no expiry", () => {
-    expect(fromLocalInputValue("")).toBeUndefined();
-    expect(fromLocalInputValue("soon")).toBeUndefined();
-    expect(toLocalInputValue(undefined)).toBe("");
   });
 });

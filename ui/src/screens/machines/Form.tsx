@@ -1,5 +1,4 @@
-import { zodResolver } from "@hookform/resolvers/zod";
-import { useForm, type Resolver } from "react-hook-form";
+import { useForm } from "react-hook-form";
 import type { MachineResponse } from "@/bindings";
 import { Form, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
@@ -13,6 +12,7 @@ import {
   machineFormDefaults,
   type MachineFormValues,
 } from "./schema";
+import { editResolver } from "@/screens/kit/formRules";
 
 export const MACHINE_FORM_ID = "machine-form";
 
@@ -42,7 +42,10 @@ const TEXT_FIELDS: { name: TextMember; label: string; placeholder: string; mono?
 
 export function MachineForm({ mode, initialData, onSubmit }: MachineFormProps) {
   const form = useForm<MachineFormValues>({
-    resolver: zodResolver(mode === "create" ? createMachineSchema : editMachineSchema) as Resolver<MachineFormValues>,
+    resolver: editResolver<MachineFormValues>(
+      mode === "create" ? createMachineSchema : editMachineSchema,
+      mode === "create" ? null : machineFormDefaults(initialData),
+    ),
     defaultValues: machineFormDefaults(initialData),
   });
   const create = mode === "create";

@@ -5,9 +5,9 @@ import {
   coresInputValue,
   createMachineSchema,
   editMachineSchema,
-  formatMetadataText,
   machineFormDefaults,
 } from "./schema";
+import { metadataFormText } from "@/lib/metadata";
 
 const valid = { license_id: "lic-1", fingerprint: "fp-1", name: "", platform: "", hostname: "", ip: "", metadata: "" };
 
@@ -69,9 +69,9 @@ describe("machine form validation", () => {
 
 describe("metadata field text", () => {
   it("shows nothing for no metadata or an empty object, else JSON indented by two", () => {
-    expect(formatMetadataText(null)).toBe("");
-    expect(formatMetadataText({})).toBe("");
-    expect(formatMetadataText({ a: 1 })).toBe('{\n  "a": 1\n}');
+    expect(metadataFormText(null)).toBe("");
+    expect(metadataFormText({})).toBe("");
+    expect(metadataFormText({ a: 1 })).toBe('{\n  "a": 1\n}');
   });
 });
 
