@@ -111,7 +111,7 @@ describe("rpcClient", () => {
       ["whose result has no type", (id: string) => ({ jsonrpc: "2.0", id, result: { data: [] } })],
       ["as a subscription event", (id: string) => ({ jsonrpc: "2.0", id, result: { type: "event", data: 1 } })],
       ["as an error without code and message", (id: string) => ({ jsonrpc: "2.0", id, result: { type: "error", data: "boom" } })],
-      ["as an error whose code is text", (id: string) => ({ jsonrpc: "2.0", id, result: { type: "error", data: { code: "500", message: "x" } } })],
+      ["as an error without a message", (id: string) => ({ jsonrpc: "2.0", id, result: { type: "error", data: { code: 404 } } })],
     ])("fails the call whose answer arrives %s, and only it", async (_name, payload) => {
       const client = createRpcClient();
       const call = client.query("product.get_product", "p1");
@@ -142,6 +142,14 @@ describe("rpcClient", () => {
         expect(String(((await other) as unknown[])[0])).toBe("1e400");
       },
     );
+
+    it("keeps the message of an error whose code cannot be read, as code 500", async () => {
+      const client = createRpcClient();
+      const call = client.query("settings.get_accounts");
+      await settle();
+      answer(requests()[0].id, { type: "error", data: { code: "404", message: "Account not found" } });
+      await expect(call).rejects.toMatchObject({ code: 500, message: "Account not found" });
+    });
 
     it("writes an answer of unknown type to the console and fails its call", async () => {
       const log = vi.spyOn(console, "error").mockImplementation(() => {});

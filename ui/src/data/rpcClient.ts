@@ -89,12 +89,15 @@ function readAnswer(payload: unknown): Answer {
   return { id, result: readable ? (result as RpcResultPayload) : null };
 }
 
-/** The error an answer of type "error" carries; null when its data is not an error's. */
+/**
+ * The error an answer of type "error" carries; null when it carries no message. A message
+ * without a readable code is still the best account of the failure: it keeps it, as code 500.
+ */
 function errorOf(data: unknown): RpcError | null {
   if (!data || typeof data !== "object") return null;
   const { code, message } = data as { code?: unknown; message?: unknown };
-  if (typeof code !== "number" || typeof message !== "string") return null;
-  return new RpcError(code, message);
+  if (typeof message !== "string") return null;
+  return new RpcError(typeof code === "number" ? code : 500, message);
 }
 
 function newRequestId(pending: Map<string, Waiter>): string {

@@ -46,7 +46,7 @@ export function editResolver<I extends FieldValues, O = I>(
   return (values, context, options) => {
     const untouched = Object.keys(schema.shape).filter((key) => sameValue(values[key], initial[key]));
     if (untouched.length === 0) return whole(values, context, options);
-    const relaxed = schema.extend(Object.fromEntries(untouched.map((key) => [key, z.any()])));
+    const relaxed = schema.extend(Object.fromEntries(untouched.map((key) => [key, z.any().optional()])));
     return (zodResolver(relaxed) as unknown as Resolver<I, unknown, O>)(values, context, options);
   };
 }

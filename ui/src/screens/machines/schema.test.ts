@@ -36,7 +36,16 @@ describe("machine form validation", () => {
     [" 10.0.0.1", "Must be a valid IP address"],
     ["1.2.3.4.5", "Must be a valid IP address"],
     ["0001.2.3.4", "Must be a valid IP address"],
-    ["::1", "Must be a valid IP address"],
+    ["::1", undefined],
+    ["2001:db8::1", undefined],
+    ["2001:0db8:0000:0000:0000:ff00:0042:8329", undefined],
+    ["::ffff:192.0.2.128", undefined],
+    ["fe80::1%eth0", "Must be a valid IP address"],
+    ["[2001:db8::1]", "Must be a valid IP address"],
+    ["2001:db8:::1", "Must be a valid IP address"],
+    ["2001:db8::g", "Must be a valid IP address"],
+    ["1:2:3:4:5:6:7:8:9", "Must be a valid IP address"],
+    ["example.com", "Must be a valid IP address"],
   ])("IP %j gives %s", (ip, message) => {
     expect(messageFor({ ip }, "ip")).toBe(message);
   });
@@ -47,8 +56,9 @@ describe("machine form validation", () => {
     [64, undefined],
     [0, "Cores must be a positive integer"],
     [-3, "Cores must be a positive integer"],
-    [2.5, "Expected integer, received float"],
-    [-2.5, "Expected integer, received float"],
+    [2.5, "Cores must be a whole number"],
+    [-2.5, "Cores must be a positive integer"],
+    [2_147_483_648, "Cores must be at most 2147483647"],
   ])("cores %s give %s", (cores, message) => {
     expect(messageFor({ cores }, "cores", editMachineSchema)).toBe(message);
   });
@@ -57,11 +67,12 @@ describe("machine form validation", () => {
     ["", undefined],
     ["  \n ", undefined],
     ['{"environment": "production"}', undefined],
-    ["{environment}", "Must be valid JSON"],
-    ["[1, 2]", "Must be valid JSON"],
-    ["42", "Must be valid JSON"],
-    ["null", "Must be valid JSON"],
-    ['"text"', "Must be valid JSON"],
+    ["{environment}", "Metadata must be a JSON object"],
+    ["[1, 2]", "Metadata must be a JSON object"],
+    ["42", "Metadata must be a JSON object"],
+    ["null", "Metadata must be a JSON object"],
+    ['"text"', "Metadata must be a JSON object"],
+    ["1.10", "Metadata must be a JSON object"],
   ])("metadata %j gives %s", (metadata, message) => {
     expect(messageFor({ metadata }, "metadata")).toBe(message);
   });
