@@ -3,10 +3,9 @@ import type { MachineResponse } from "@/bindings";
 import { Form, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
 import { Textarea } from "@/kit/textarea";
-import { FieldRow, RecordSelect } from "@/screens/kit";
+import { FieldRow, NumberField, RecordSelect } from "@/screens/kit";
 import { useLicenseChoices } from "./licenses";
 import {
-  coresInputValue,
   createMachineSchema,
   editMachineSchema,
   machineFormDefaults,
@@ -77,20 +76,7 @@ export function MachineForm({ mode, initialData, onSubmit }: MachineFormProps) {
             )}
           </FieldRow>
         ))}
-        <FieldRow control={form.control} name="cores" label="CPU Cores">
-          {(field) => (
-            <Input
-              type="number"
-              min={1}
-              name={field.name}
-              ref={field.ref}
-              onBlur={field.onBlur}
-              value={field.value ?? ""}
-              onChange={(event) => field.onChange(coresInputValue(event.target.value))}
-              placeholder="Enter number of CPU cores (optional)"
-            />
-          )}
-        </FieldRow>
+        <NumberField control={form.control} name="cores" label="CPU Cores" placeholder="Enter number of CPU cores (optional)" />
         <FieldRow control={form.control} name="metadata" label="Metadata">
           {(field) => (
             <Textarea

@@ -10,7 +10,7 @@ const entered: MachineFormValues = {
   platform: "linux",
   hostname: "",
   ip: "",
-  cores: undefined,
+  cores: null,
   metadata: "",
 };
 

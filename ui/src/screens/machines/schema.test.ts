@@ -2,14 +2,13 @@ import { describe, expect, it } from "vitest";
 import type { z } from "zod";
 import type { MachineResponse } from "@/bindings";
 import {
-  coresInputValue,
   createMachineSchema,
   editMachineSchema,
   machineFormDefaults,
 } from "./schema";
 import { metadataFormText } from "@/lib/metadata";
 
-const valid = { license_id: "lic-1", fingerprint: "fp-1", name: "", platform: "", hostname: "", ip: "", metadata: "" };
+const valid = { license_id: "lic-1", fingerprint: "fp-1", name: "", platform: "", hostname: "", ip: "", cores: null, metadata: "" };
 
 /** The message of the first rule that fails for a member, or nothing. */
 function messageFor(values: Record<string, unknown>, member: string, schema: z.ZodType = createMachineSchema) {
@@ -51,13 +50,14 @@ describe("machine form validation", () => {
   });
 
   it.each([
-    [undefined, undefined],
+    [null, undefined],
     [1, undefined],
     [64, undefined],
-    [0, "Cores must be a positive integer"],
-    [-3, "Cores must be a positive integer"],
+    [0, "Cores must be positive"],
+    [-3, "Cores must be positive"],
     [2.5, "Cores must be a whole number"],
-    [-2.5, "Cores must be a positive integer"],
+    [-2.5, "Cores must be positive"],
+    [Number.NaN, "Cores must be a number"],
     [2_147_483_648, "Cores must be at most 2147483647"],
   ])("cores %s give %s", (cores, message) => {
     expect(messageFor({ cores }, "cores", editMachineSchema)).toBe(message);
@@ -106,14 +106,8 @@ describe("form starting values", () => {
       platform: "",
       hostname: "h",
       ip: "",
-      cores: undefined,
+      cores: null,
       metadata: "",
     });
-  });
-
-  it("turns the cores input's text into a number, an emptied input into none", () => {
-    expect(coresInputValue("4")).toBe(4);
-    expect(coresInputValue("")).toBeUndefined();
-    expect(coresInputValue("2.5")).toBe(2.5);
   });
 });

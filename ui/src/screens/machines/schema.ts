@@ -1,7 +1,7 @@
 import { z } from "zod";
 import type { JsonValue, MachineResponse } from "@/bindings";
 import { isBlankText, metadataFormText, parseMetadataText } from "@/lib/metadata";
-import { INT32_MAX, metadataField } from "@/screens/kit/formRules";
+import { metadataField, wholeNumberField } from "@/screens/kit/formRules";
 
 /** Four decimal parts from 0 to 255, leading zeros allowed; nothing around them. */
 export const IPV4_PATTERN =
@@ -35,12 +35,7 @@ const machineFields = {
     .string()
     .optional()
     .refine((text) => isBlankText(text) || isIpAddress(text as string), { message: "Must be a valid IP address" }),
-  cores: z
-    .number()
-    .positive({ message: "Cores must be a positive integer" })
-    .refine((n) => Number.isInteger(n), { message: "Cores must be a whole number" })
-    .refine((n) => n <= INT32_MAX, { message: `Cores must be at most ${INT32_MAX}` })
-    .optional(),
+  cores: wholeNumberField("Cores"),
   metadata: metadataField(),
 };
 
@@ -59,7 +54,8 @@ export interface MachineFormValues {
   platform: string;
   hostname: string;
   ip: string;
-  cores?: number;
+  /** None (null), the number typed, or NaN for text that is no number. */
+  cores: number | null;
   metadata: string;
 }
 
@@ -67,13 +63,6 @@ export interface MachineFormValues {
 export interface MachineSubmitValues extends Omit<MachineFormValues, "cores" | "metadata"> {
   cores: number | null;
   metadata: JsonValue | null;
-}
-
-/** The number a "CPU Cores" input holds; an empty (or unreadable) input holds none. */
-export function coresInputValue(text: string): number | undefined {
-  if (text.trim() === "") return undefined;
-  const value = Number(text);
-  return Number.isNaN(value) ? undefined : value;
 }
 
 /** The form's starting values, taken at each opening: the record's own, or empty ones. */
@@ -86,7 +75,7 @@ export function machineFormDefaults(machine?: MachineResponse | null): MachineFo
     hostname: machine?.hostname ?? "",
     ip: machine?.ip ?? "",
     // A machine reporting 0 cores reports none; starting at 0 would refuse the untouched form.
-    cores: machine?.cores ? machine.cores : undefined,
+    cores: machine?.cores ? machine.cores : null,
     metadata: metadataFormText(machine?.metadata),
   };
 }
