@@ -1,5 +1,5 @@
-// Every Edit dialog against the stateful stand-in of the service: an untouched Update sends
-// nothing and leaves the stored record as it was (limits of 0, limits taken from the policy,
+// Every Edit dialog against the stateful stand-in of the service: an untouched Update says there
+// is nothing to update, sends nothing and leaves the stored record as it was (limits of 0, limits taken from the policy,
 // metadata, subscriptions the form has no box for); an emptied field clears that one member at
 // the service; and a licence's change answered after its dialog was closed leaves the next Edit
 // dialog alone while its outcome still shows.
@@ -131,18 +131,25 @@ const untouched = [
   { link: "Endpoints", heading: "Webhook Endpoints", type: "webhook-endpoints", record: endpoint, rowText: "hooks.example.test", item: "Edit", title: "Edit Webhook Endpoint", button: "Update Webhook Endpoint", procedure: "webhook_endpoint.update_webhook_endpoint" },
 ];
 
-/** Opens the untouched Edit dialog of `k`, presses Update and checks nothing was sent or changed. */
+const NOTHING_TO_UPDATE = "Nothing to update: no field was changed";
+
+/** Opens the untouched Edit dialog of `k`, presses Update and checks it says so and nothing was sent or changed. */
 async function untouchedUpdate(k) {
   const path = new RegExp(`/${k.type}/${k.record.id}$`);
   const stored = snapshot(k.type, k.record.id);
   const procedureCalls = calls(k.procedure);
   const events = await updatesTracked();
   const dialog = await openEdit(k.rowText, k.item, k.title);
-  await screenshot(`${k.type}-edit-untouched`);
   await dialog.getByRole("button", { name: k.button, exact: true }).click();
-  await dialog.waitFor({ state: "hidden" });
+  // The policy dialog tells its refusals in a toast, the others in their alert.
+  if (k.type === "policies") await toast(NOTHING_TO_UPDATE).waitFor();
+  else await dialog.getByRole("alert").getByText(NOTHING_TO_UPDATE, { exact: true }).waitFor();
+  await screenshot(`${k.type}-edit-untouched`);
   // Anything sent would have been under way by now.
   await page.waitForTimeout(400);
+  assert.equal(await dialog.isVisible(), true, `the untouched ${k.title} closed as if it had saved`);
+  await dialog.getByRole("button", { name: "Cancel" }).click();
+  await dialog.waitFor({ state: "hidden" });
   assert.deepEqual(service.sent("PATCH", path), [], `the untouched ${k.title} sent a PATCH`);
   assert.equal(calls(k.procedure), procedureCalls, `the untouched ${k.title} called ${k.procedure}`);
   assert.deepEqual(snapshot(k.type, k.record.id), stored);
@@ -157,11 +164,41 @@ step("an account is added and the products screen lists the stored product", asy
 
 for (const k of untouched) {
   // Each kind's further edits follow its untouched one, on the screen it left open.
-  step(`an untouched Edit ${k.type} dialog sends nothing, changes nothing and closes`, async () => {
+  step(`an untouched Edit ${k.type} dialog says there is nothing to update, sends nothing and changes nothing`, async () => {
     if (k.type !== "products") await show(k.link, k.heading);
     await row(k.rowText).waitFor();
     await untouchedUpdate(k);
   });
+
+  if (k.type === "products")
+    step("a product name of only blanks is refused under its field and nothing is sent", async () => {
+      const path = new RegExp(`/products/${product.id}$`);
+      const dialog = await openEdit("Studio Suite", "Edit Product", "Edit Product");
+      await dialog.getByLabel("Product Name *").fill("   ");
+      await dialog.getByRole("button", { name: "Update Product", exact: true }).click();
+      await dialog.getByText("Product name is required", { exact: true }).waitFor();
+      await screenshot("product-blank-name");
+      assert.deepEqual(service.sent("PATCH", path), []);
+      await dialog.getByRole("button", { name: "Cancel" }).click();
+      await dialog.waitFor({ state: "hidden" });
+      assert.equal(service.get("products", product.id).attributes.name, "Studio Suite");
+    });
+
+  if (k.type === "licenses")
+    step("a fraction in Max Machines is refused under the field and nothing is sent", async () => {
+      const path = new RegExp(`/licenses/${zeroLicence.id}$`);
+      const procedureCalls = calls("license.update_license");
+      const dialog = await openEdit("Zero Licence", "Edit License", "Edit License");
+      await dialog.getByLabel("Max Machines").fill("1.5");
+      await dialog.getByRole("button", { name: "Update License", exact: true }).click();
+      await dialog.getByText("Max machines must be a whole number", { exact: true }).waitFor();
+      await screenshot("licence-fraction");
+      assert.deepEqual(service.sent("PATCH", path), []);
+      assert.equal(calls("license.update_license"), procedureCalls);
+      await dialog.getByRole("button", { name: "Cancel" }).click();
+      await dialog.waitFor({ state: "hidden" });
+      assert.equal(service.get("licenses", zeroLicence.id).attributes.maxMachines, 0);
+    });
 
   if (k.type === "products")
     step("emptied product metadata clears it at the service as an empty object, and only it", async () => {

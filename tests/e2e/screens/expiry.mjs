@@ -245,6 +245,30 @@ step("edit of a licence without an expiry sets one", async () => {
   assert.equal(patch.body.data.attributes.expiry, expected.service);
 });
 
+step("an expiry changed and set back to the stored date and time sends nothing, its seconds kept", async () => {
+  const path = new RegExp(`/licenses/${dated.id}$`);
+  const before = inputs("license.update_license").length;
+  const dialog = await edit("Dated Licence");
+  // The stored instant as the field offers it: a local date and time, to the minute.
+  const storedWhen = await page.evaluate(() => {
+    const d = new Date("2031-05-01T10:20:30.456Z");
+    const two = (n) => String(n).padStart(2, "0");
+    return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}T${two(d.getHours())}:${two(d.getMinutes())}`;
+  });
+  await chooseExpiry(page, dialog, "2031-06-02T08:00");
+  await expectReading(dialog, "set", "Jun 2, 2031, 08:00");
+  await chooseExpiry(page, dialog, storedWhen);
+  await dialog.getByRole("button", { name: "Update License" }).click();
+  await dialog.getByRole("alert").getByText("Nothing to update: no field was changed", { exact: true }).waitFor();
+  await screenshot("edit-set-back");
+  await page.waitForTimeout(400);
+  assert.equal(inputs("license.update_license").length, before, "the expiry set back was sent");
+  assert.deepEqual(service.sent("PATCH", path), []);
+  assert.equal(service.get("licenses", dated.id).attributes.expiry, "2031-05-01T10:20:30.456Z");
+  await dialog.getByRole("button", { name: "Cancel" }).click();
+  await dialog.waitFor({ state: "hidden" });
+});
+
 step("edit of a licence with an expiry shows it and a cleared one is sent as null", async () => {
   const dialog = await edit("Dated Licence");
   const stored = await page.evaluate(() => {

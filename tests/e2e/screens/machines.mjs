@@ -109,4 +109,32 @@ step("the machine is deactivated by typing the first 8 characters of its id", as
   await expectTracked(["Machine Created", "Machine Heartbeat Reset", "Machine Deactivated"]);
 });
 
+step("a machine holding an IPv6 address is renamed, and only its name is sent", async () => {
+  const ipv6 = service.add("machines", {
+    attributes: { fingerprint: "6e:6e:6e:6e:6e:06", name: "IPv6 Box", platform: "Linux", ip: "2001:db8::1", cores: 4 },
+    relationships: { license: service.relation("licenses", service.all("licenses")[0].id) },
+  });
+  // The list is read again when the screen opens.
+  await page.getByRole("link", { name: "Licenses", exact: true }).click();
+  await page.getByRole("heading", { level: 1, name: "Licenses", exact: true }).waitFor();
+  await page.getByRole("link", { name: "Machines", exact: true }).click();
+  const row = page.getByRole("row").filter({ hasText: "6e:6e:6e:6e:6e:06" });
+  await row.waitFor();
+  await row.getByRole("button", { name: "Open menu" }).click();
+  await page.getByRole("menuitem", { name: "Edit Machine" }).click();
+  const dialog = page.getByRole("dialog", { name: "Edit Machine" });
+  assert.equal(await dialog.getByLabel("IP Address").inputValue(), "2001:db8::1");
+  await dialog.getByLabel("Name", { exact: true }).fill("IPv6 Box Renamed");
+  await dialog.getByRole("button", { name: "Update Machine" }).click();
+  await dialog.waitFor({ state: "hidden" });
+  await toast('Machine "IPv6 Box Renamed" updated successfully!').waitFor();
+  const [patch] = machinesCalls("PATCH", new RegExp(`/machines/${ipv6.id}$`));
+  assert.deepEqual(JSON.parse(patch.text).data.attributes, { name: "IPv6 Box Renamed" });
+  const stored = service.get("machines", ipv6.id).attributes;
+  assert.equal(stored.name, "IPv6 Box Renamed");
+  assert.equal(stored.ip, "2001:db8::1");
+  await row.getByText("IPv6 Box Renamed").waitFor();
+  await screenshot("ipv6-renamed");
+});
+
 await run();

@@ -75,6 +75,45 @@ step("the endpoint is deleted only once its lower-case host is typed", async () 
   await session.screenshot("deleted");
 });
 
+step("an endpoint keeps the event types it has no box for when a box is unticked", async () => {
+  const stored = ["license.created", "license.usage.incremented", "machine.heartbeat.dead"];
+  const kept = service.add("webhook-endpoints", {
+    attributes: { url: "https://kept.example.test/hook", subscriptions: stored, signatureAlgorithm: "ed25519" },
+  });
+  const path = new RegExp(`/webhook-endpoints/${kept.id}$`);
+  // The list is read again when the screen opens.
+  await page.getByRole("link", { name: "Licenses", exact: true }).click();
+  await page.getByRole("heading", { level: 1, name: "Licenses", exact: true }).waitFor();
+  await page.getByRole("link", { name: "Endpoints", exact: true }).click();
+  const keptRow = page.getByRole("row").filter({ hasText: "kept.example.test" });
+  await keptRow.waitFor();
+  await keptRow.getByRole("button", { name: "Open menu" }).click();
+  await page.getByRole("menuitem", { name: "Edit", exact: true }).click();
+  const dialog = page.getByRole("dialog", { name: "Edit Webhook Endpoint" });
+
+  // Untouched, or a box unticked and ticked again: nothing to update, nothing sent.
+  await dialog.getByText("License Created", { exact: true }).click();
+  await dialog.getByText("License Created", { exact: true }).click();
+  await dialog.getByRole("button", { name: "Update Webhook Endpoint" }).click();
+  await dialog.getByRole("alert").getByText("Nothing to update: no field was changed", { exact: true }).waitFor();
+  await session.screenshot("edit-nothing-to-update");
+  await page.waitForTimeout(400);
+  assert.deepEqual(service.sent("PATCH", path), []);
+
+  await dialog.getByText("License Created", { exact: true }).click();
+  await session.screenshot("edit-unticked");
+  await dialog.getByRole("button", { name: "Update Webhook Endpoint" }).click();
+  await page.getByText("Webhook endpoint updated successfully").waitFor();
+  await dialog.waitFor({ state: "hidden" });
+  const patches = service.sent("PATCH", path);
+  assert.equal(patches.length, 1);
+  const sent = JSON.parse(patches[0].text).data.attributes;
+  assert.deepEqual(Object.keys(sent), ["subscriptions"]);
+  // The event types without a box reach the service as the form kept them.
+  assert.deepEqual(sent.subscriptions, ["license.usage.incremented", "machine.heartbeat.dead"]);
+  assert.deepEqual(service.get("webhook-endpoints", kept.id).attributes.subscriptions, ["license.usage.incremented", "machine.heartbeat.dead"]);
+});
+
 step("the host refused no command of the page", async () => {
   assert.deepEqual((await session.hostLog()).refused, []);
 });

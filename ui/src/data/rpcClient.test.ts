@@ -101,40 +101,107 @@ describe("rpcClient", () => {
     expect(failure).toMatchObject({ code: 404, message: "Account with id 'x' not found" });
   });
 
-  it.each([
-    ["delivered as text because the bridge could not read it", (id: string) => JSON.stringify({ jsonrpc: "2.0", id, result: { type: "response", data: [[[]]] } })],
-    ["without a result", (id: string) => ({ jsonrpc: "2.0", id })],
-    ["whose result is not an object", (id: string) => ({ jsonrpc: "2.0", id, result: "x" })],
-  ])("settles a call whose answer arrives %s with an error", async (_name, payload) => {
-    const client = createRpcClient();
-    const call = client.query("product.get_product", "p1");
-    const other = client.query("settings.get_accounts");
-    await settle();
-    const [request, bystander] = requests();
-    host.deliver("rpc:transport:resp", payload(request.id));
-    await expect(call).rejects.toMatchObject({ code: 500, message: UNREADABLE_ANSWER });
-    expect(client.pendingCount()).toBe(1);
-    answer(bystander.id, { type: "response", data: [] });
-    await expect(other).resolves.toEqual([]);
-  });
+  describe("every call ends, whatever the native side answers", () => {
+    const wrap = (id: string, data: string) => `{"jsonrpc":"2.0","id":"${id}","result":{"type":"response","data":${data}}}`;
 
-  it("ignores text it cannot match to a call", async () => {
-    const client = createRpcClient();
-    void client.query("settings.get_accounts");
-    await settle();
-    host.deliver("rpc:transport:resp", "[[[ not json");
-    host.deliver("rpc:transport:resp", JSON.stringify({ id: 7 }));
-    expect(client.pendingCount()).toBe(1);
-  });
+    it.each([
+      ["delivered as text because the bridge could not read it", (id: string) => JSON.stringify({ jsonrpc: "2.0", id, result: { type: "response", data: [[[]]] } })],
+      ["without a result", (id: string) => ({ jsonrpc: "2.0", id })],
+      ["whose result is not an object", (id: string) => ({ jsonrpc: "2.0", id, result: "x" })],
+      ["whose result has no type", (id: string) => ({ jsonrpc: "2.0", id, result: { data: [] } })],
+      ["as a subscription event", (id: string) => ({ jsonrpc: "2.0", id, result: { type: "event", data: 1 } })],
+      ["as an error without code and message", (id: string) => ({ jsonrpc: "2.0", id, result: { type: "error", data: "boom" } })],
+      ["as an error without a message", (id: string) => ({ jsonrpc: "2.0", id, result: { type: "error", data: { code: 404 } } })],
+    ])("fails the call whose answer arrives %s, and only it", async (_name, payload) => {
+      const client = createRpcClient();
+      const call = client.query("product.get_product", "p1");
+      const other = client.query("settings.get_accounts");
+      await settle();
+      const [request, bystander] = requests();
+      host.deliver("rpc:transport:resp", payload(request.id));
+      await expect(call).rejects.toMatchObject({ code: 500, message: UNREADABLE_ANSWER });
+      expect(client.pendingCount()).toBe(1);
+      answer(bystander.id, { type: "response", data: [] });
+      await expect(other).resolves.toEqual([]);
+    });
 
-  it("writes an answer of unknown type to the console and keeps the caller waiting", async () => {
-    const log = vi.spyOn(console, "error").mockImplementation(() => {});
-    const client = createRpcClient();
-    void client.query("settings.get_accounts");
-    await settle();
-    answer(requests()[0].id, { type: "surprise", data: 1 });
-    expect(log).toHaveBeenCalledWith("Received event of unknown method 'surprise'");
-    expect(client.pendingCount()).toBe(1);
+    it.each(["1e400e5", "0123", "-01e400", "1.e999", "1e400-7", "1e400+", "[1,]", "01.5"])(
+      "fails the call whose answer holds the malformed number %s, found by the id leading the text",
+      async (token) => {
+        const client = createRpcClient();
+        const call = client.query("product.list_products", { limit: 10 } as never);
+        const other = client.query("settings.get_accounts");
+        await settle();
+        const [request, bystander] = requests();
+        host.deliverText("rpc:transport:resp", wrap(request.id, `[{"id":"p1","metadata":{"n":${token}}}]`));
+        const failure = await call.catch((e: unknown) => e);
+        expect(failure).toBeInstanceOf(RpcError);
+        expect(failure).toMatchObject({ code: 500, message: UNREADABLE_ANSWER });
+        expect(client.pendingCount()).toBe(1);
+        host.deliverText("rpc:transport:resp", wrap(bystander.id, "[1e400]"));
+        expect(String(((await other) as unknown[])[0])).toBe("1e400");
+      },
+    );
+
+    it("keeps the message of an error whose code cannot be read, as code 500", async () => {
+      const client = createRpcClient();
+      const call = client.query("settings.get_accounts");
+      await settle();
+      answer(requests()[0].id, { type: "error", data: { code: "404", message: "Account not found" } });
+      await expect(call).rejects.toMatchObject({ code: 500, message: "Account not found" });
+    });
+
+    it("writes an answer of unknown type to the console and fails its call", async () => {
+      const log = vi.spyOn(console, "error").mockImplementation(() => {});
+      const client = createRpcClient();
+      const call = client.query("settings.get_accounts");
+      await settle();
+      answer(requests()[0].id, { type: "surprise", data: 1 });
+      expect(log).toHaveBeenCalledWith("Received event of unknown method 'surprise'");
+      await expect(call).rejects.toMatchObject({ code: 500, message: UNREADABLE_ANSWER });
+    });
+
+    it("fails the only waiting call at once when an answer names no id it can read", async () => {
+      const client = createRpcClient();
+      const call = client.query("settings.get_accounts");
+      await settle();
+      host.deliverText("rpc:transport:resp", "{not json");
+      await expect(call).rejects.toMatchObject({ code: 500, message: UNREADABLE_ANSWER });
+      expect(client.pendingCount()).toBe(0);
+    });
+
+    it("fails an unnamed answer's call once every other call then waiting has its own answer", async () => {
+      const client = createRpcClient();
+      const calls = [client.query("settings.get_accounts"), client.query("settings.get_active_account"), client.query("product.get_product", "p1")];
+      const outcomes: string[] = ["waiting", "waiting", "waiting"];
+      calls.forEach((c, i) => c.then(() => (outcomes[i] = "answered"), (e: RpcError) => (outcomes[i] = e.message)));
+      await settle();
+      const [a, b, c] = requests();
+      host.deliver("rpc:transport:resp", { jsonrpc: "2.0", id: 7, result: { type: "response", data: [] } });
+      // A call sent after the unnamed answer came cannot be the one it belonged to.
+      const later = client.query("settings.get_accounts");
+      await settle();
+      expect(outcomes).toEqual(["waiting", "waiting", "waiting"]);
+      answer(c.id, { type: "response", data: null });
+      await settle();
+      expect(outcomes).toEqual(["waiting", "waiting", "answered"]);
+      answer(a.id, { type: "error", data: { code: 404, message: "gone" } });
+      await settle();
+      expect(outcomes).toEqual(["gone", UNREADABLE_ANSWER, "answered"]);
+      expect(b.id).not.toBe(a.id);
+      expect(client.pendingCount()).toBe(1);
+      answer(requests()[3].id, { type: "response", data: [] });
+      await expect(later).resolves.toEqual([]);
+    });
+
+    it("ignores an unnamed answer while no call waits", async () => {
+      const client = createRpcClient();
+      host.deliverText("rpc:transport:resp", "[[[ not json");
+      const call = client.query("settings.get_accounts");
+      await settle();
+      answer(requests()[0].id, { type: "response", data: [] });
+      await expect(call).resolves.toEqual([]);
+    });
   });
 
   it("fails at once with the shell's failure when the request cannot be emitted", async () => {
@@ -180,14 +247,6 @@ describe("rpcClient", () => {
       const [text] = host.emittedText("rpc:transport");
       expect(text).toContain(`"input":["p1",{"name":"Desk","metadata":${metadata}}]`);
       expect(JSON.parse(text)).toMatchObject({ method: "mutation", params: { path: "product.update_product" } });
-    });
-
-    it("hands over an answer text that is not JSON as text, which matches no call", async () => {
-      const client = createRpcClient();
-      void client.query("settings.get_accounts");
-      await settle();
-      host.deliverText("rpc:transport:resp", "{not json");
-      expect(client.pendingCount()).toBe(1);
     });
   });
 });

@@ -33,11 +33,6 @@ type RpcResultPayload =
   | { type: "event"; data: unknown }
   | { type: string; data?: unknown };
 
-interface RpcResponse {
-  id: string;
-  result: RpcResultPayload;
-}
-
 /** The shell functions the client needs; the real ones unless a test says otherwise. */
 export interface RpcTransport {
   emit(event: string, payload: unknown): Promise<void>;
@@ -56,31 +51,95 @@ interface Waiter {
 export const UNREADABLE_ANSWER = "The answer to this call could not be read";
 
 /**
+ * An answer as far as it could be read: the id it names (when one could be found) and, for an
+ * answer read whole, its result.
+ */
+interface Answer {
+  id: unknown;
+  result: RpcResultPayload | null;
+}
+
+/**
+ * The native side writes every answer with its members in a fixed order, the id first after the
+ * protocol version, so the id of an answer that cannot be read as JSON (a malformed number
+ * further on) is still found at its start.
+ */
+const LEADING_ID = /^\s*\{\s*(?:"jsonrpc"\s*:\s*"[^"\\]*"\s*,\s*)?"id"\s*:\s*"([^"\\]*)"/;
+
+/**
  * The answer as delivered. The shell reads an answer from the text the native side wrote,
  * keeping every number as written (`@/shell/host`), and requests leave as text the same way,
- * so metadata goes back with the service's digits. The bridge hands over as text an answer it
- * could not read (nested beyond its bound); such an answer is unreadable, and only its id is
- * looked for.
+ * so metadata goes back with the service's digits. An answer the shell could not read (no JSON,
+ * or nested beyond the bridge's bound) arrives as text; only its id is looked for.
  */
-function readAnswer(payload: unknown): { response: Partial<RpcResponse>; readable: boolean } | null {
+function readAnswer(payload: unknown): Answer {
   if (typeof payload === "string") {
+    let parsed: unknown = null;
     try {
-      const parsed: unknown = JSON.parse(payload);
-      return parsed && typeof parsed === "object" ? { response: parsed as Partial<RpcResponse>, readable: false } : null;
+      parsed = JSON.parse(payload);
     } catch {
-      return null;
+      // Not JSON at all: the id may still lead the text.
     }
+    const id = parsed && typeof parsed === "object" ? (parsed as { id?: unknown }).id : LEADING_ID.exec(payload)?.[1];
+    return { id, result: null };
   }
-  if (!payload || typeof payload !== "object") return null;
-  const response = payload as Partial<RpcResponse>;
-  const readable = !!response.result && typeof response.result === "object" && typeof response.result.type === "string";
-  return { response, readable };
+  if (!payload || typeof payload !== "object") return { id: undefined, result: null };
+  const { id, result } = payload as { id?: unknown; result?: unknown };
+  const readable = !!result && typeof result === "object" && typeof (result as { type?: unknown }).type === "string";
+  return { id, result: readable ? (result as RpcResultPayload) : null };
+}
+
+/**
+ * The error an answer of type "error" carries; null when it carries no message. A message
+ * without a readable code is still the best account of the failure: it keeps it, as code 500.
+ */
+function errorOf(data: unknown): RpcError | null {
+  if (!data || typeof data !== "object") return null;
+  const { code, message } = data as { code?: unknown; message?: unknown };
+  if (typeof message !== "string") return null;
+  return new RpcError(typeof code === "number" ? code : 500, message);
 }
 
 function newRequestId(pending: Map<string, Waiter>): string {
   let id = "";
   while (id === "" || pending.has(id)) id = Math.random().toString(36).slice(2);
   return id;
+}
+
+/**
+ * Answers that matched no call by their id, each with the calls that were waiting when it came.
+ * One of those calls lost its answer; which one shows as the others get theirs: once no more of
+ * them wait than answers were lost, the ones still waiting are those, and they fail. No call is
+ * given up on for being slow, and none is failed for an answer that was not its own.
+ */
+class LostAnswers {
+  private groups: { waiting: Set<string>; lost: number }[] = [];
+
+  /** An answer without a readable id arrived while `waiting` were pending. */
+  add(waiting: Iterable<string>): void {
+    this.groups.push({ waiting: new Set(waiting), lost: 1 });
+  }
+
+  /** A call has its outcome; returns the calls now known to have lost theirs. */
+  settled(id: string): string[] {
+    for (const group of this.groups) group.waiting.delete(id);
+    return this.resolved();
+  }
+
+  /** The calls whose answers are known lost, removed from every group. */
+  resolved(): string[] {
+    const lost: string[] = [];
+    for (;;) {
+      const done = this.groups.find((group) => group.waiting.size <= group.lost);
+      if (!done) break;
+      this.groups = this.groups.filter((group) => group !== done);
+      for (const id of done.waiting) {
+        lost.push(id);
+        for (const group of this.groups) group.waiting.delete(id);
+      }
+    }
+    return lost;
+  }
 }
 
 export interface RpcClient {
@@ -93,40 +152,51 @@ export interface RpcClient {
 export function createRpcClient(transport: RpcTransport = shell): RpcClient {
   const pending = new Map<string, Waiter>();
 
+  const lostAnswers = new LostAnswers();
+
+  /** Hands one call its outcome; true when the call was waiting. */
+  const settle = (id: string, outcome: (waiter: Waiter) => void): boolean => {
+    const waiter = pending.get(id);
+    if (!waiter) return false;
+    pending.delete(id);
+    outcome(waiter);
+    for (const lost of lostAnswers.settled(id)) failUnreadable(lost);
+    return true;
+  };
+
+  const failUnreadable = (id: string) => settle(id, (waiter) => waiter.reject(new RpcError(500, UNREADABLE_ANSWER)));
+
   const onResponse = (event: shell.ShellEvent<unknown>) => {
-    const answer = readAnswer(event.payload);
-    if (!answer) return;
-    const { id, result } = answer.response;
-    if (typeof id !== "string") return;
-    if (!answer.readable || !result) {
+    const { id, result } = readAnswer(event.payload);
+    if (typeof id !== "string") {
+      // Some call's answer, but not whose: see LostAnswers. With nothing waiting it is a late
+      // answer of a call already over.
+      if (pending.size === 0) return;
+      lostAnswers.add(pending.keys());
+      for (const lost of lostAnswers.resolved()) failUnreadable(lost);
+      return;
+    }
+    if (!result) {
       // The call is over: waiting on would keep its screen loading for good.
-      const waiter = pending.get(id);
-      if (!waiter) return;
-      pending.delete(id);
-      waiter.reject(new RpcError(500, UNREADABLE_ANSWER));
+      failUnreadable(id);
       return;
     }
     switch (result.type) {
-      case "response": {
-        const waiter = pending.get(id);
-        if (!waiter) return;
-        pending.delete(id);
-        waiter.resolve(result.data);
+      case "response":
+        settle(id, (waiter) => waiter.resolve(result.data));
         return;
-      }
       case "error": {
-        const waiter = pending.get(id);
-        if (!waiter) return;
-        pending.delete(id);
-        const data = (result.data ?? {}) as { code?: unknown; message?: unknown };
-        waiter.reject(new RpcError(Number(data.code), String(data.message ?? "")));
+        const failure = errorOf(result.data) ?? new RpcError(500, UNREADABLE_ANSWER);
+        settle(id, (waiter) => waiter.reject(failure));
         return;
       }
       case "event":
-        // Subscriptions are not used by the page.
+        // Subscriptions are not used by the page: an event under a call's id answers nothing.
+        failUnreadable(id);
         return;
       default:
         console.error(`Received event of unknown method '${result.type}'`);
+        failUnreadable(id);
     }
   };
 
@@ -145,7 +215,9 @@ export function createRpcClient(transport: RpcTransport = shell): RpcClient {
     try {
       await transport.emit(REQUEST_EVENT, request);
     } catch (failure) {
+      // Never sent, so no answer of it can be among the lost.
       pending.delete(id);
+      for (const lost of lostAnswers.settled(id)) failUnreadable(lost);
       throw failure;
     }
     return answer;

@@ -1,6 +1,6 @@
 // The test run's zone is Asia/Tokyo (UTC+9, no daylight saving).
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { formatDate, formatExpiry, formatLocalDate, formatRelativeTime, isDateBefore, isPastDate, parseIsoDate } from "./dates";
+import { formatDate, formatExpiry, formatLocalDate, formatRelativeTime, isDateBefore, isPastDate, localDate, parseIsoDate } from "./dates";
 
 const NOW = new Date("2026-03-09T03:00:00Z"); // 12:00 in Tokyo
 
@@ -109,12 +109,37 @@ describe("formatExpiry", () => {
   });
 });
 
-describe("formatLocalDate", () => {
-  it("shows the local day without a time, and nothing for no date", () => {
+describe("localDate", () => {
+  const shown = (year: number, month: number, day: number) => new Date(year, month - 1, day).toLocaleDateString();
+
+  it("shows the local day of a time, and nothing for no text", () => {
     // 20:00 UTC is already the next day in the tests' zone east of UTC.
-    expect(formatLocalDate("2026-01-02T20:00:00Z")).toBe(new Date(2026, 0, 3).toLocaleDateString());
-    expect(formatLocalDate("2026-01-02T20:00:00Z")).not.toMatch(/:/);
-    expect(formatLocalDate(null)).toBe("");
-    expect(formatLocalDate("not a date")).toBe("");
+    expect(localDate("2026-01-02T20:00:00Z")).toBe(shown(2026, 1, 3));
+    expect(localDate("2026-01-02T20:00:00Z")).not.toMatch(/:/);
+    expect(localDate(null)).toBe("");
+    expect(localDate(undefined)).toBe("");
+  });
+
+  it.each(["America/Los_Angeles", "Asia/Tokyo", "Pacific/Kiritimati", "Pacific/Pago_Pago", "UTC"])(
+    "shows a date-only text as that calendar day, and a time as its day there, in %s",
+    (zone) => {
+      expect(localDate("2025-03-04", zone)).toBe(shown(2025, 3, 4));
+      expect(localDate("2024-12-31", zone)).toBe(shown(2024, 12, 31));
+      const day = Number(new Intl.DateTimeFormat("en-US", { timeZone: zone, day: "numeric" }).format(new Date("2026-01-02T20:00:00Z")));
+      expect(localDate("2026-01-02T20:00:00Z", zone)).toBe(shown(2026, 1, day));
+    },
+  );
+
+  it("is the same west of UTC: a date-only text is never the day before", () => {
+    expect(localDate("2025-03-04", "America/Los_Angeles")).toBe(localDate("2025-03-04", "Asia/Tokyo"));
+    expect(localDate("2026-01-02T20:00:00Z", "America/Los_Angeles")).toBe(shown(2026, 1, 2));
+  });
+
+  it.each(["not a date", "2025-02-30", "2025-13-01"])("shows %j, which is no date, as written", (text) => {
+    expect(localDate(text)).toBe(text);
+  });
+
+  it("is what the screens call formatLocalDate", () => {
+    expect(formatLocalDate).toBe(localDate);
   });
 });

@@ -38,21 +38,35 @@ export function formatExpiry(value: unknown): string {
   return formatDate(value);
 }
 
-/** The date part alone, in the web view's own locale format; nothing for a text that is no date. */
-export function formatLocalDate(value: unknown): string {
+const DATE_ONLY = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+/**
+ * The date alone, in the web view's own locale format: the one way a date is shown without its
+ * time. A date-only text ("2026-01-02") is that calendar day in every zone (read as an instant,
+ * it would be the day before west of UTC); a time is shown as its day in `timeZone` (the web
+ * view's own when not given). Nothing for no text; the text itself when it is no date.
+ */
+export function localDate(value: unknown, timeZone?: string): string {
+  if (typeof value !== "string") return "";
+  const dateOnly = DATE_ONLY.exec(value);
+  if (dateOnly) {
+    const [year, month, day] = dateOnly.slice(1).map(Number);
+    const date = new Date(Date.UTC(year, month - 1, day));
+    if (date.getUTCMonth() !== month - 1 || date.getUTCDate() !== day) return value;
+    date.setUTCFullYear(year);
+    return date.toLocaleDateString(undefined, { timeZone: "UTC" });
+  }
   const date = parseIsoDate(value);
-  return date ? date.toLocaleDateString() : "";
+  return date ? date.toLocaleDateString(undefined, timeZone ? { timeZone } : undefined) : value;
 }
+
+/** The same as `localDate`, under the name some screens use. */
+export const formatLocalDate = localDate;
 
 /** Any text the web platform reads as a date (as `new Date` does); null otherwise. */
 function platformDate(value: string): Date | null {
   const date = new Date(value);
   return Number.isNaN(date.getTime()) ? null : date;
-}
-
-/** A date alone in the web view's local short form; the text itself when it is no date. */
-export function localDate(value: string): string {
-  return platformDate(value)?.toLocaleDateString() ?? value;
 }
 
 /** A localized medium date with its time ("Jan 5, 2025, 3:07 PM"; with seconds for "medium"); the text itself when it is no date. */

@@ -89,7 +89,3 @@ export function writeJson(value: unknown, indent?: number): string {
   return JSON.stringify(value, null, indent);
 }
 
-/** The text a number shows: its digits as written. */
-export function numberText(value: number | ExactNumber): string {
-  return String(value);
-}

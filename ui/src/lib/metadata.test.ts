@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { isMetadataText, metadataFromText, metadataText, parseMetadataText } from "./metadata";
+import { isMetadataText, metadataFormText, metadataFromText, parseMetadataText } from "./metadata";
 
 describe("metadata text", () => {
   it.each([
@@ -13,6 +13,8 @@ describe("metadata text", () => {
     ["null", false, null],
     ['"text"', false, null],
     ["9007199254740993", false, null],
+    ["1.10", false, null],
+    ["1e400", false, null],
   ])("%j: accepted %s, sent as %o", (text, accepted, sent) => {
     expect(isMetadataText(text)).toBe(accepted);
     expect(metadataFromText(text)).toEqual(sent);
@@ -33,7 +35,15 @@ describe("metadata text", () => {
       const sent = metadataFromText(text);
       expect(isMetadataText(text)).toBe(true);
       expect(JSON.stringify(sent)).toBe(compact);
-      expect(metadataText(sent!)).toBe(shown);
+      expect(metadataFormText(sent)).toBe(shown);
     }
+  });
+
+  it.each([
+    ["none", null, ""],
+    ["an object without members", {}, ""],
+    ["an object", { team: "ops" }, '{\n  "team": "ops"\n}'],
+  ])("starts a form with %s as %j", (_name, metadata, text) => {
+    expect(metadataFormText(metadata)).toBe(text);
   });
 });

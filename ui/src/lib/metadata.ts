@@ -5,6 +5,12 @@ import { isExactNumber, readJson, writeJson } from "./exactJson";
 
 export type Metadata = { [key: string]: JsonValue };
 
+/**
+ * The one refusal of a metadata text, whatever is wrong with it: the service keeps metadata as
+ * an object, so a text that is no JSON and a JSON value that is no object are refused alike.
+ */
+export const METADATA_NOT_OBJECT = "Metadata must be a JSON object";
+
 export function isBlankText(text: string | null | undefined): boolean {
   return !text || text.trim() === "";
 }
@@ -23,21 +29,22 @@ export function parseMetadataText(text: string | null | undefined): JsonValue | 
   }
 }
 
-/**
- * True for a blank text or one holding a JSON object: the native records keep
- * metadata as an object and refuse any other value as unreadable input.
- */
+/** True for a blank text (no metadata) or one holding a JSON object. */
 export function isMetadataText(text: string | null | undefined): boolean {
   return isBlankText(text) || isJsonObject(parseMetadataText(text));
 }
 
-/** The object a metadata text holds; null for anything else. */
+/** The object a metadata text holds; null for a blank text (and for anything the form refuses). */
 export function metadataFromText(text: string | null | undefined): Metadata | null {
   const value = parseMetadataText(text);
   return isJsonObject(value) ? value : null;
 }
 
-/** The text a form shows for a metadata object: two-space indents, every number as the service wrote it. */
-export function metadataText(metadata: Metadata): string {
+/**
+ * The text a form starts with for stored metadata: two-space indents, every number as the
+ * service wrote it; nothing for none or an object without members.
+ */
+export function metadataFormText(metadata: Metadata | null | undefined): string {
+  if (!metadata || Object.keys(metadata).length === 0) return "";
   return writeJson(metadata, 2);
 }

@@ -2,10 +2,10 @@ import { zodResolver } from "@hookform/resolvers/zod";
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useForm } from "react-hook-form";
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { z } from "zod";
 import { Form } from "@/kit/form";
-import { EXPIRY_PICKER, ExpiryField, expiryOf, readTime, shownExpiry } from "./ExpiryField";
+import { EXPIRY_PICKER, ExpiryField, expiryOf, keepStored, readTime, shownExpiry, skippedTimeSaved } from "./ExpiryField";
 
 describe("expiry parts", () => {
   it.each([
@@ -38,6 +38,49 @@ describe("expiry parts", () => {
     const value = expiryOf(draft);
     if (expiry === "invalid") expect(Number.isNaN(value?.getTime())).toBe(true);
     else expect(value).toEqual(expiry);
+  });
+});
+
+describe("a time the local clock skips", () => {
+  const zone = process.env.TZ;
+  beforeEach(() => {
+    process.env.TZ = "Europe/Berlin";
+  });
+  afterEach(() => {
+    process.env.TZ = zone;
+  });
+
+  it.each([
+    ["02:30 on the day the clocks go forward, saved as 03:30", [2027, 2, 28], "02:30", "03:30", "Mar 28, 2027, 03:30 (02:30 does not exist on this day here)"],
+    ["02:00, the first minute skipped", [2027, 2, 28], "02:00", "03:00", "Mar 28, 2027, 03:00 (02:00 does not exist on this day here)"],
+    ["03:00, the first minute after", [2027, 2, 28], "03:00", null, "Mar 28, 2027, 03:00"],
+    ["02:30 on the day the clocks go back, which exists", [2027, 9, 31], "02:30", null, "Oct 31, 2027, 02:30"],
+    ["02:30 on another day", [2027, 2, 27], "02:30", null, "Mar 27, 2027, 02:30"],
+  ] as const)("%s", (_name, [year, month, date], time, saved, text) => {
+    // Made here, in the zone under test: local midnight of that day.
+    const day = new Date(year, month, date);
+    expect(skippedTimeSaved({ day, time })).toBe(saved);
+    expect(shownExpiry({ day, time }).parts.map((p) => p.text).join(", ")).toBe(text);
+    const expiry = expiryOf({ day, time })!;
+    // What the button names is what is sent.
+    expect(String(expiry.getHours()).padStart(2, "0") + ":" + String(expiry.getMinutes()).padStart(2, "0")).toBe(saved ?? time);
+  });
+});
+
+describe("an expiry set back to the stored one", () => {
+  const stored = new Date(2031, 4, 1, 9, 41, 27, 512);
+  it.each([
+    ["the stored minute gives the stored expiry, seconds included", new Date(2031, 4, 1, 9, 41), stored],
+    ["another minute is that minute", new Date(2031, 4, 1, 9, 42), new Date(2031, 4, 1, 9, 42)],
+    ["another day is that day", new Date(2031, 4, 2, 9, 41), new Date(2031, 4, 2, 9, 41)],
+  ])("%s", (_name, chosen, handed) => {
+    expect(keepStored(chosen, stored)).toEqual(handed);
+  });
+
+  it("none and an unfinished expiry stay as they are", () => {
+    expect(keepStored(undefined, stored)).toBeUndefined();
+    expect(Number.isNaN(keepStored(new Date(Number.NaN), stored)!.getTime())).toBe(true);
+    expect(keepStored(new Date(2031, 4, 1, 9, 41), undefined)).toEqual(new Date(2031, 4, 1, 9, 41));
   });
 });
 
@@ -124,6 +167,25 @@ describe("expiry field", () => {
     render(<Harness start={stored} onSubmit={onSubmit} />);
     await user.click(field());
     await user.click(within(picker()).getByRole("button", { name: "Done" }));
+    await user.click(screen.getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(onSubmit).toHaveBeenCalled());
+    expect(onSubmit.mock.calls[0][0].expiry.toISOString()).toBe("2031-05-01T10:20:30.456Z");
+  });
+
+  it("a stored expiry's time changed away and back keeps its seconds", async () => {
+    const user = userEvent.setup();
+    const onSubmit = vi.fn();
+    const stored = new Date(Date.UTC(2031, 4, 1, 10, 20, 30, 456));
+    render(<Harness start={stored} onSubmit={onSubmit} />);
+    await user.click(field());
+    const time = within(picker()).getByLabelText("Time");
+    // 10:20 UTC is 19:20 in the tests' zone.
+    expect(time).toHaveValue("19:20");
+    await user.clear(time);
+    await user.type(time, "19:21");
+    expect(field()).toHaveTextContent("May 1, 2031, 19:21");
+    await user.clear(time);
+    await user.type(time, "19:20{Enter}");
     await user.click(screen.getByRole("button", { name: "Save" }));
     await waitFor(() => expect(onSubmit).toHaveBeenCalled());
     expect(onSubmit.mock.calls[0][0].expiry.toISOString()).toBe("2031-05-01T10:20:30.456Z");

@@ -6,8 +6,9 @@
 // The form gets none for no expiry and the chosen date and time (seconds 0). A day without a
 // valid time, or a time without a day, is an expiry begun but not finished: the button says
 // which part is missing and the form gets an invalid date, which its schema refuses, so it is
-// never sent as "no expiry". An expiry the user leaves alone keeps its stored value, seconds
-// included.
+// never sent as "no expiry". An expiry the user leaves alone, or sets back to the stored date and
+// time, keeps its stored value, seconds included. A time the local clock skips (the hour the
+// clocks go forward) is shown as the time that will be saved.
 import { format } from "date-fns";
 import { CalendarIcon } from "lucide-react";
 import { useId, useRef, useState, type ComponentProps, type KeyboardEvent, type ReactNode } from "react";
@@ -27,26 +28,11 @@ export const DAY_MISSING = "day not set";
 export const TIME_MISSING = "time not set";
 export const TIME_UNREADABLE = "time not valid";
 
-const LOCAL_INPUT_PATTERN = "yyyy-MM-dd'T'HH:mm";
 const TIME_PATTERN = "HH:mm";
 const DAY_PATTERN = "MMM d, yyyy";
 /** How far the caption's year list reaches from this year (and from the chosen day). */
 const YEARS_BACK = 10;
 const YEARS_AHEAD = 50;
-
-/** The expiry as local date-and-time text, to the minute; nothing for none or an unfinished one. */
-export function toLocalInputValue(date: Date | undefined): string {
-  return date && !Number.isNaN(date.getTime()) ? format(date, LOCAL_INPUT_PATTERN) : "";
-}
-
-/** Local date-and-time text (seconds 0); an empty or unreadable text gives none. */
-export function fromLocalInputValue(text: string): Date | undefined {
-  const match = /^(\d{4,})-(\d{2})-(\d{2})T(\d{2}):(\d{2})/.exec(text);
-  if (!match) return undefined;
-  const [, year, month, day, hours, minutes] = match.map(Number);
-  const date = new Date(year, month - 1, day, hours, minutes, 0, 0);
-  return Number.isNaN(date.getTime()) ? undefined : date;
-}
 
 /** An expiry begun but not finished: the form refuses it. */
 export const UNFINISHED_EXPIRY = () => new Date(Number.NaN);
@@ -78,16 +64,42 @@ export function expiryOf({ day, time }: ExpiryDraft): Date | undefined {
 
 type Shown = { state: "none" | "set" | "unfinished"; parts: { text: string; missing?: boolean }[] };
 
+const timeText = (date: Date) => format(date, TIME_PATTERN);
+
+/**
+ * The time a draft's expiry will be saved at, as text, when the local clock skips the time typed
+ * on that day (the hour the clocks go forward: 02:30 on such a day is 03:30); null otherwise.
+ */
+export function skippedTimeSaved(draft: ExpiryDraft): string | null {
+  const read = readTime(draft.time);
+  const expiry = expiryOf(draft);
+  if (!read || !expiry || Number.isNaN(expiry.getTime())) return null;
+  return expiry.getHours() === read.hours && expiry.getMinutes() === read.minutes ? null : timeText(expiry);
+}
+
 /** What the button reads: every chosen part as chosen, and a missing part named as missing. */
 export function shownExpiry({ day, time }: ExpiryDraft): Shown {
   const typed = time.trim();
   if (!day && typed === "") return { state: "none", parts: [{ text: NO_EXPIRY, missing: true }] };
   const read = readTime(typed);
   const dayPart = day ? { text: format(day, DAY_PATTERN) } : { text: DAY_MISSING, missing: true };
-  const timePart = read
-    ? { text: format(new Date(2000, 0, 1, read.hours, read.minutes), TIME_PATTERN) }
+  const chosen = read ? timeText(new Date(2000, 0, 1, read.hours, read.minutes)) : null;
+  const saved = skippedTimeSaved({ day, time });
+  const timePart = chosen
+    ? { text: saved ? `${saved} (${chosen} does not exist on this day here)` : chosen }
     : { text: typed === "" ? TIME_MISSING : TIME_UNREADABLE, missing: true };
   return { state: day && read ? "set" : "unfinished", parts: [dayPart, timePart] };
+}
+
+const sameMinute = (a: Date, b: Date) => format(a, "yyyy-MM-dd HH:mm") === format(b, "yyyy-MM-dd HH:mm");
+
+/**
+ * The value handed to the form: the stored expiry itself when the draft names its date and time
+ * again (to the minute), so seconds the field cannot show are kept and nothing is sent.
+ */
+export function keepStored(expiry: Date | undefined, stored: Date | undefined): Date | undefined {
+  if (!expiry || !stored || Number.isNaN(expiry.getTime()) || Number.isNaN(stored.getTime())) return expiry;
+  return sameMinute(expiry, stored) ? stored : expiry;
 }
 
 /** The height the panel needs: six weeks of days under the month and year lists. */
@@ -126,9 +138,14 @@ function ExpiryPicker({ current, onChange, onBlur, className, ...button }: Expir
   const [draft, setDraft] = useState<ExpiryDraft>(() => draftOf(value));
   // The value this field last handed on: any other value came from outside (a reset) and is shown.
   const handed = useRef<Date | undefined>(value);
+  // The expiry the form started with (or was reset to): set back to it, it is handed on whole.
+  const stored = useRef<Date | undefined>(value);
   if (!sameInstant(handed.current, value)) {
     handed.current = value;
-    if (!(value && Number.isNaN(value.getTime()))) setDraft(draftOf(value));
+    if (!(value && Number.isNaN(value.getTime()))) {
+      stored.current = value;
+      setDraft(draftOf(value));
+    }
   }
   const content = useRef<HTMLDivElement>(null);
   const timeField = useRef<HTMLInputElement>(null);
@@ -136,7 +153,7 @@ function ExpiryPicker({ current, onChange, onBlur, className, ...button }: Expir
 
   const change = (next: ExpiryDraft) => {
     setDraft(next);
-    const expiry = expiryOf(next);
+    const expiry = keepStored(expiryOf(next), stored.current);
     if (sameInstant(handed.current, expiry)) return;
     handed.current = expiry;
     onChange(expiry);
@@ -212,9 +229,10 @@ function ExpiryPicker({ current, onChange, onBlur, className, ...button }: Expir
             value={draft.time}
             onChange={(event) => change({ ...draft, time: event.target.value })}
             onBlur={() => {
-              // A readable time is shown as the button shows it ("5:06" becomes "05:06").
+              // A readable time is shown as it will be saved ("5:06" becomes "05:06", a time the
+              // clock skips the time after the change).
               const read = readTime(draft.time);
-              if (read) setDraft({ ...draft, time: format(new Date(2000, 0, 1, read.hours, read.minutes), TIME_PATTERN) });
+              if (read) setDraft({ ...draft, time: skippedTimeSaved(draft) ?? timeText(new Date(2000, 0, 1, read.hours, read.minutes)) });
             }}
             onKeyDown={(event: KeyboardEvent<HTMLInputElement>) => {
               if (event.key !== "Enter") return;

@@ -1,4 +1,3 @@
-import { zodResolver } from "@hookform/resolvers/zod";
 import { useState, type ComponentProps } from "react";
 import { useForm, type ControllerRenderProps } from "react-hook-form";
 import type { LicenseResponse } from "@/bindings";
@@ -7,6 +6,7 @@ import { Input } from "@/kit/input";
 import { Switch } from "@/kit/switch";
 import { Textarea } from "@/kit/textarea";
 import { ExpiryField, FieldRow, MetadataField, NumberField, RecordSelect } from "@/screens/kit";
+import { editResolver } from "@/screens/kit/formRules";
 import { usePolicyChoices } from "@/screens/policies/choices";
 import { useUserChoices } from "@/screens/users/choices";
 import {
@@ -65,7 +65,7 @@ export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
   const policies = usePolicyChoices();
   const owners = useUserChoices();
   const form = useForm<LicenseFormInput, unknown, LicenseFormValues>({
-    resolver: zodResolver(licenseFormSchema),
+    resolver: editResolver<LicenseFormInput, LicenseFormValues>(licenseFormSchema, editing ? licenseFormDefaults(initialData) : null),
     defaultValues: licenseFormDefaults(initialData),
   });
 

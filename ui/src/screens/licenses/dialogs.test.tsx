@@ -35,7 +35,7 @@ describe("licence form dialogs", () => {
     await userEvent.type(within(dialog).getByLabelText("Metadata (JSON)"), "{{not json");
     await userEvent.click(within(dialog).getByRole("button", { name: "Create License" }));
     expect(await within(dialog).findByText("Max machines must be positive")).toBeInTheDocument();
-    expect(within(dialog).getByText("Must be valid JSON")).toBeInTheDocument();
+    expect(within(dialog).getByText("Metadata must be a JSON object")).toBeInTheDocument();
     expect(within(dialog).getByText("Policy is required")).toBeInTheDocument();
     expect(view.inputs("license.create_license")).toEqual([]);
   }, 30_000);
@@ -86,6 +86,12 @@ describe("licence form dialogs", () => {
       "Max machines must be a number",
       async (dialog: HTMLElement) => typeUnreadable(within(dialog).getByLabelText("Max Machines")),
     ],
+    [
+      "a fraction in a whole-number limit",
+      "Max Machines",
+      "Max machines must be a whole number",
+      async (dialog: HTMLElement) => userEvent.type(within(dialog).getByLabelText("Max Machines"), "1.5"),
+    ],
   ])("%s is refused under its field and nothing is sent", async (_name, label, message, enter) => {
     const view = renderScreen(<CreateLicenseDialog isOpen onOpenChange={() => {}} />, {
       ...lists,
@@ -125,6 +131,55 @@ describe("licence form dialogs", () => {
     expect(view.inputs("license.update_license")[0]).toEqual(["lic-1", { max_cores: null, protected: false }]);
     expect(await screen.findByText('License "lic-1" updated successfully!')).toBeInTheDocument();
     expect(onOpenChange).toHaveBeenCalledWith(false);
+  }, 30_000);
+
+  describe("an edit that would change nothing is refused and sends nothing", () => {
+    it.each([
+      ["untouched", async () => {}],
+      [
+        "with its expiry changed to another day and back, the stored seconds included",
+        async (dialog: HTMLElement) => {
+          let picker = await pickDay(dialog, "2031", "4", /May 2nd, 2031/);
+          await userEvent.click(within(picker).getByRole("button", { name: "Done" }));
+          expect(within(dialog).getByLabelText("Expiry Date")).toHaveTextContent(/May 2, 2031/);
+          picker = await pickDay(dialog, "2031", "4", /May 1st, 2031/);
+          await userEvent.click(within(picker).getByRole("button", { name: "Done" }));
+        },
+      ],
+      [
+        "with a limit typed away and back",
+        async (dialog: HTMLElement) => {
+          const cores = within(dialog).getByLabelText("Max Cores");
+          await userEvent.clear(cores);
+          await userEvent.type(cores, "4");
+        },
+      ],
+    ])("%s", async (_name, edit) => {
+      const onOpenChange = vi.fn();
+      const view = renderScreen(<EditLicenseDialog isOpen onOpenChange={onOpenChange} license={stored} />, {
+        ...lists,
+        "license.update_license": () => stored,
+      });
+      const dialog = await screen.findByRole("dialog", { name: "Edit License" });
+      await edit(dialog);
+      await userEvent.click(within(dialog).getByRole("button", { name: "Update License" }));
+      expect(await within(dialog).findByText("Nothing to update: no field was changed")).toBeInTheDocument();
+      expect(view.inputs("license.update_license")).toEqual([]);
+      expect(onOpenChange).not.toHaveBeenCalledWith(false);
+    }, 30_000);
+  });
+
+  it("a name of only blanks clears the licence's name", async () => {
+    const view = renderScreen(<EditLicenseDialog isOpen onOpenChange={() => {}} license={stored} />, {
+      ...lists,
+      "license.update_license": () => ({ ...stored, name: null }),
+    });
+    const dialog = await screen.findByRole("dialog", { name: "Edit License" });
+    const name = within(dialog).getByLabelText("License Name");
+    await userEvent.clear(name);
+    await userEvent.type(name, "   ");
+    await userEvent.click(within(dialog).getByRole("button", { name: "Update License" }));
+    await waitFor(() => expect(view.inputs("license.update_license")).toEqual([["lic-1", { name: null }]]));
   }, 30_000);
 
   it("a refused create keeps the dialog and its values and shows the native message", async () => {

@@ -14,7 +14,7 @@ import {
   useDialogAction,
 } from "@/screens/kit";
 import { formatExpiry } from "@/lib/dates";
-import { isEmptyUpdate } from "@/screens/kit/changes";
+import { isEmptyUpdate, NOTHING_TO_UPDATE } from "@/screens/kit/changes";
 import { LicenseStatusBadges } from "./columns";
 import { useLicenses } from "./data";
 import {
@@ -69,27 +69,29 @@ function LicenseFormDialog({
   mode,
   license,
   save,
+  unchanged,
 }: DialogProps & {
   mode: "create" | "edit";
   license?: LicenseResponse;
-  /** Saves the values; null when there was nothing to save. */
-  save: (values: LicenseFormValues) => Promise<LicenseResponse | null>;
+  save: (values: LicenseFormValues) => Promise<LicenseResponse>;
+  /** True when the values hold nothing to save: refused, nothing is sent. */
+  unchanged?: (values: LicenseFormValues) => boolean;
 }) {
   const text = formDialogText[mode];
-  const { busy, error, run, onOpenChange: handleOpenChange } = useDialogAction({
+  const { busy, error, run, refuse, onOpenChange: handleOpenChange } = useDialogAction({
     open: isOpen,
     onOpenChange,
     recordId: license?.id,
     fallback: text.fallback,
     consoleText: text.consoleText,
   });
-  const submit = (values: LicenseFormValues) =>
-    run(async () => {
+  const submit = async (values: LicenseFormValues) => {
+    if (unchanged?.(values)) return refuse(NOTHING_TO_UPDATE);
+    await run(async () => {
       const saved = await save(values);
-      // Nothing changed, nothing was sent: the dialog just closes.
-      if (!saved) return null;
       return `License "${saved.name || saved.id}" ${text.done} successfully!`;
     });
+  };
   return (
     <FormDialog
       open={isOpen}
@@ -127,10 +129,8 @@ export function EditLicenseDialog({ license, ...props }: LicenseDialogProps) {
       {...props}
       mode="edit"
       license={license}
-      save={async (values) => {
-        const updates = buildUpdateLicenseRequest(values, licenseFormDefaults(license));
-        return isEmptyUpdate(updates) ? null : updateLicense.mutateAsync({ id: license.id, updates });
-      }}
+      unchanged={(values) => isEmptyUpdate(buildUpdateLicenseRequest(values, licenseFormDefaults(license)))}
+      save={(values) => updateLicense.mutateAsync({ id: license.id, updates: buildUpdateLicenseRequest(values, licenseFormDefaults(license)) })}
     />
   );
 }

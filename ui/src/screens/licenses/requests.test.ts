@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { buildCreateLicenseRequest, buildUpdateLicenseRequest } from "./requests";
-import { fromLocalInputValue, licenseFormDefaults, type LicenseFormValues } from "./schema";
+import { licenseFormDefaults, type LicenseFormValues } from "./schema";
 
 const form = (changes: Partial<LicenseFormValues>): LicenseFormValues => ({
   ...licenseFormDefaults(),
@@ -45,7 +45,7 @@ describe("create request", () => {
   });
 
   it("a local time chosen in the field goes as its UTC instant", () => {
-    const chosen = fromLocalInputValue("2026-07-04T23:30");
+    const chosen = new Date(2026, 6, 4, 23, 30);
     expect(buildCreateLicenseRequest(form({ expiry: chosen })).expiry).toBe(chosen!.toISOString());
     expect(buildCreateLicenseRequest(form({ expiry: chosen })).expiry).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:00\.000Z$/);
   });
@@ -53,10 +53,13 @@ describe("create request", () => {
   it.each([
     ["   ", null],
     ["{}", {}],
-    ["null", null],
-    ["[1]", [1]],
   ])("metadata %j is sent as %j", (metadata, sent) => {
     expect(buildCreateLicenseRequest(form({ metadata })).metadata).toEqual(sent);
+  });
+
+  it("metadata keeps its numbers as written", () => {
+    const sent = buildCreateLicenseRequest(form({ metadata: '{"n": 1.10, "big": 123456789012345678901234567890}' })).metadata;
+    expect(JSON.stringify(sent)).toBe('{"n":1.10,"big":123456789012345678901234567890}');
   });
 });
 
@@ -76,6 +79,8 @@ describe("update request", () => {
 
   it.each([
     ["an emptied name", { name: "" }, { name: null }],
+    ["a name of only blanks, which clears it", { name: " \u00a0\t" }, { name: null }],
+    ["a name with blanks around it, sent as typed", { name: " Studio 2 " }, { name: " Studio 2 " }],
     ["an emptied expiry", { expiry: undefined }, { expiry: null }],
     ["an emptied limit", { max_cores: null }, { max_cores: null }],
     ["a new limit", { max_machines: 3 }, { max_machines: 3 }],
@@ -87,6 +92,13 @@ describe("update request", () => {
     ["a new expiry", { expiry: new Date("2027-01-01T00:00:00Z") }, { expiry: "2027-01-01T00:00:00.000Z" }],
   ])("%s sends that member alone", (_name, changes, sent) => {
     expect(buildUpdateLicenseRequest({ ...stored, ...changes } as LicenseFormValues, stored)).toEqual(sent);
+  });
+
+  it("an expiry set back to the stored instant sends nothing, its seconds kept", () => {
+    expect(buildUpdateLicenseRequest({ ...stored, expiry: new Date(stored.expiry!.getTime()) }, stored)).toEqual({});
+    const minute = new Date(stored.expiry!.getTime());
+    minute.setSeconds(0, 0);
+    expect(buildUpdateLicenseRequest({ ...stored, expiry: minute }, stored)).toEqual({ expiry: minute.toISOString() });
   });
 
   it("policy, owner and suspension are never sent", () => {

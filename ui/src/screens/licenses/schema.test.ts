@@ -1,12 +1,10 @@
 import { describe, expect, it } from "vitest";
 import type { LicenseResponse } from "@/bindings";
 import {
-  fromLocalInputValue,
   licenseFormDefaults,
   licenseFormSchema,
   parsePermissions,
   permissionsText,
-  toLocalInputValue,
 } from "./schema";
 
 const valid = { ...licenseFormDefaults(), policy: "pol-1" };
@@ -33,24 +31,28 @@ describe("licence form schema", () => {
     expect(messages({ [member]: -3 })).toEqual({ [member]: message });
   });
 
-  it("limits: null passes, fractions pass, numeric text is read as a number", () => {
-    expect(messages({ max_machines: null })).toEqual({});
-    expect(messages({ max_cores: 1.5 })).toEqual({});
-    const parsed = licenseFormSchema.parse({ ...valid, max_uses: "7" });
-    expect(parsed.max_uses).toBe(7);
+  it.each([
+    ["none", null, {}],
+    ["a whole number", 7, {}],
+    ["a fraction", 1.5, { max_machines: "Max machines must be a whole number" }],
+    ["a number beyond 32 bits", 2_147_483_648, { max_machines: "Max machines must be at most 2147483647" }],
+    ["text that is no number", Number.NaN, { max_machines: "Max machines must be a number" }],
+  ])("a limit holding %s gives %j", (_name, max_machines, expected) => {
+    expect(messages({ max_machines })).toEqual(expected);
   });
 
   it.each([
     ["", true],
     ["   ", true],
     ['{"a": 1}', true],
-    ["[1, 2]", true],
-    ["42", true],
-    ["null", true],
+    ["[1, 2]", false],
+    ["42", false],
+    ["1.10", false],
+    ["null", false],
     ["{a: 1}", false],
     ["{", false],
   ])("metadata %j is accepted: %s", (metadata, ok) => {
-    expect(messages({ metadata })).toEqual(ok ? {} : { metadata: "Must be valid JSON" });
+    expect(messages({ metadata })).toEqual(ok ? {} : { metadata: "Metadata must be a JSON object" });
   });
 });
 
@@ -118,19 +120,5 @@ describe("permissions text", () => {
     expect(parsePermissions("  ")).toEqual([]);
     expect(permissionsText(["activate", "read"])).toBe("activate, read");
     expect(permissionsText(undefined)).toBe("");
-  });
-});
-
-describe("expiry field", () => {
-  it("shows and reads local time to the minute", () => {
-    const chosen = fromLocalInputValue("2026-07-04T23:30");
-    expect(chosen).toEqual(new Date(2026, 6, 4, 23, 30, 0, 0));
-    expect(toLocalInputValue(chosen)).toBe("2026-07-04T23:30");
-  });
-
-  it("an emptied or unreadable field is no expiry", () => {
-    expect(fromLocalInputValue("")).toBeUndefined();
-    expect(fromLocalInputValue("soon")).toBeUndefined();
-    expect(toLocalInputValue(undefined)).toBe("");
   });
 });

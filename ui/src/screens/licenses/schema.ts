@@ -1,27 +1,10 @@
 import { z } from "zod";
 import type { LicenseResponse } from "@/bindings";
 import { parseIsoDate } from "@/lib/dates";
-import { fromLocalInputValue, toLocalInputValue } from "@/screens/kit/ExpiryField";
-
-export { fromLocalInputValue, toLocalInputValue };
-
-/** A limit: whatever the field holds read as a number; null means none, text that is no number is refused. */
-const limit = (subject: string) =>
-  z.coerce
-    .number<unknown>({ error: `${subject} must be a number` })
-    .gt(0, `${subject} must be positive`)
-    .nullable();
+import { metadataFormText } from "@/lib/metadata";
+import { metadataField, wholeNumberField as limit } from "@/screens/kit/formRules";
 
 export const EXPIRY_UNFINISHED = "Enter both a date and a time, or clear the field for no expiry";
-
-function readsAsJson(text: string): boolean {
-  try {
-    JSON.parse(text);
-    return true;
-  } catch {
-    return false;
-  }
-}
 
 export const licenseFormSchema = z.object({
   name: z.string().optional(),
@@ -35,10 +18,7 @@ export const licenseFormSchema = z.object({
   max_users: limit("Max users"),
   protected: z.boolean(),
   permissions: z.array(z.string()).optional(),
-  metadata: z
-    .string()
-    .optional()
-    .refine((text) => !text || text.trim() === "" || readsAsJson(text), "Must be valid JSON"),
+  metadata: metadataField(),
 });
 
 export type LicenseFormInput = z.input<typeof licenseFormSchema>;
@@ -59,7 +39,7 @@ export function licenseFormDefaults(license?: LicenseResponse | null): LicenseFo
     max_users: license?.max_users || null,
     protected: license?.protected ?? false,
     permissions: license?.permissions ?? [],
-    metadata: license?.metadata ? JSON.stringify(license.metadata, null, 2) : "",
+    metadata: metadataFormText(license?.metadata),
   };
 }
 

@@ -1,18 +1,17 @@
-import { zodResolver } from "@hookform/resolvers/zod";
-import { useForm, type Resolver } from "react-hook-form";
+import { useForm } from "react-hook-form";
 import type { MachineResponse } from "@/bindings";
 import { Form, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
 import { Textarea } from "@/kit/textarea";
-import { FieldRow, RecordSelect } from "@/screens/kit";
+import { FieldRow, NumberField, RecordSelect } from "@/screens/kit";
 import { useLicenseChoices } from "./licenses";
 import {
-  coresInputValue,
   createMachineSchema,
   editMachineSchema,
   machineFormDefaults,
   type MachineFormValues,
 } from "./schema";
+import { editResolver } from "@/screens/kit/formRules";
 
 export const MACHINE_FORM_ID = "machine-form";
 
@@ -42,7 +41,10 @@ const TEXT_FIELDS: { name: TextMember; label: string; placeholder: string; mono?
 
 export function MachineForm({ mode, initialData, onSubmit }: MachineFormProps) {
   const form = useForm<MachineFormValues>({
-    resolver: zodResolver(mode === "create" ? createMachineSchema : editMachineSchema) as Resolver<MachineFormValues>,
+    resolver: editResolver<MachineFormValues>(
+      mode === "create" ? createMachineSchema : editMachineSchema,
+      mode === "create" ? null : machineFormDefaults(initialData),
+    ),
     defaultValues: machineFormDefaults(initialData),
   });
   const create = mode === "create";
@@ -74,20 +76,7 @@ export function MachineForm({ mode, initialData, onSubmit }: MachineFormProps) {
             )}
           </FieldRow>
         ))}
-        <FieldRow control={form.control} name="cores" label="CPU Cores">
-          {(field) => (
-            <Input
-              type="number"
-              min={1}
-              name={field.name}
-              ref={field.ref}
-              onBlur={field.onBlur}
-              value={field.value ?? ""}
-              onChange={(event) => field.onChange(coresInputValue(event.target.value))}
-              placeholder="Enter number of CPU cores (optional)"
-            />
-          )}
-        </FieldRow>
+        <NumberField control={form.control} name="cores" label="CPU Cores" placeholder="Enter number of CPU cores (optional)" />
         <FieldRow control={form.control} name="metadata" label="Metadata">
           {(field) => (
             <Textarea

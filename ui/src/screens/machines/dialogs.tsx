@@ -30,9 +30,9 @@ import {
   platformIcon,
 } from "./display";
 import { MACHINE_FORM_ID, MachineForm } from "./Form";
-import { isEmptyUpdate } from "@/screens/kit/changes";
+import { isEmptyUpdate, NOTHING_TO_UPDATE } from "@/screens/kit/changes";
 import { convertMachineForm, createMachineRequest, updateMachineRequest } from "./requests";
-import type { MachineFormValues } from "./schema";
+import { machineFormDefaults, type MachineFormValues } from "./schema";
 
 interface OpenProps {
   isOpen: boolean;
@@ -83,14 +83,14 @@ export function EditMachineDialog({ isOpen, onOpenChange, machine }: MachineDial
     fallback: "Failed to update machine",
   });
   if (!machine) return null;
-  const submit = (values: MachineFormValues) =>
-    action.run(async () => {
-      const request = updateMachineRequest(machine, values);
-      // Nothing changed, nothing to send: the dialog just closes.
-      if (isEmptyUpdate(request[1])) return null;
-      const updated = await updateMachine.mutateAsync(request);
+  const submit = (values: MachineFormValues) => {
+    const updates = updateMachineRequest(values, machineFormDefaults(machine));
+    if (isEmptyUpdate(updates)) return action.refuse(NOTHING_TO_UPDATE);
+    return action.run(async () => {
+      const updated = await updateMachine.mutateAsync([machine.id, updates]);
       return `Machine "${machineDisplayName(updated)}" updated successfully!`;
     });
+  };
 
   return (
     <FormDialog

@@ -10,7 +10,7 @@ const entered: MachineFormValues = {
   platform: "linux",
   hostname: "",
   ip: "",
-  cores: undefined,
+  cores: null,
   metadata: "",
 };
 
@@ -56,6 +56,6 @@ describe("edit request", () => {
     ["metadata goes when its text changed", { metadata: '{"team": "dev"}' }, { metadata: { team: "dev" } }],
     ["metadata reformatted by blanks at its ends is no change", { metadata: `  ${opened.metadata}\n` }, {}],
   ])("%s", (_name, typed, sent) => {
-    expect(updateMachineRequest(stored, { ...opened, ...typed })).toEqual(["m-9", sent]);
+    expect(updateMachineRequest({ ...opened, ...typed }, opened)).toEqual(sent);
   });
 });

@@ -2,14 +2,13 @@ import { describe, expect, it } from "vitest";
 import type { z } from "zod";
 import type { MachineResponse } from "@/bindings";
 import {
-  coresInputValue,
   createMachineSchema,
   editMachineSchema,
-  formatMetadataText,
   machineFormDefaults,
 } from "./schema";
+import { metadataFormText } from "@/lib/metadata";
 
-const valid = { license_id: "lic-1", fingerprint: "fp-1", name: "", platform: "", hostname: "", ip: "", metadata: "" };
+const valid = { license_id: "lic-1", fingerprint: "fp-1", name: "", platform: "", hostname: "", ip: "", cores: null, metadata: "" };
 
 /** The message of the first rule that fails for a member, or nothing. */
 function messageFor(values: Record<string, unknown>, member: string, schema: z.ZodType = createMachineSchema) {
@@ -36,19 +35,30 @@ describe("machine form validation", () => {
     [" 10.0.0.1", "Must be a valid IP address"],
     ["1.2.3.4.5", "Must be a valid IP address"],
     ["0001.2.3.4", "Must be a valid IP address"],
-    ["::1", "Must be a valid IP address"],
+    ["::1", undefined],
+    ["2001:db8::1", undefined],
+    ["2001:0db8:0000:0000:0000:ff00:0042:8329", undefined],
+    ["::ffff:192.0.2.128", undefined],
+    ["fe80::1%eth0", "Must be a valid IP address"],
+    ["[2001:db8::1]", "Must be a valid IP address"],
+    ["2001:db8:::1", "Must be a valid IP address"],
+    ["2001:db8::g", "Must be a valid IP address"],
+    ["1:2:3:4:5:6:7:8:9", "Must be a valid IP address"],
+    ["example.com", "Must be a valid IP address"],
   ])("IP %j gives %s", (ip, message) => {
     expect(messageFor({ ip }, "ip")).toBe(message);
   });
 
   it.each([
-    [undefined, undefined],
+    [null, undefined],
     [1, undefined],
     [64, undefined],
-    [0, "Cores must be a positive integer"],
-    [-3, "Cores must be a positive integer"],
-    [2.5, "Expected integer, received float"],
-    [-2.5, "Expected integer, received float"],
+    [0, "Cores must be positive"],
+    [-3, "Cores must be positive"],
+    [2.5, "Cores must be a whole number"],
+    [-2.5, "Cores must be positive"],
+    [Number.NaN, "Cores must be a number"],
+    [2_147_483_648, "Cores must be at most 2147483647"],
   ])("cores %s give %s", (cores, message) => {
     expect(messageFor({ cores }, "cores", editMachineSchema)).toBe(message);
   });
@@ -57,11 +67,12 @@ describe("machine form validation", () => {
     ["", undefined],
     ["  \n ", undefined],
     ['{"environment": "production"}', undefined],
-    ["{environment}", "Must be valid JSON"],
-    ["[1, 2]", "Must be valid JSON"],
-    ["42", "Must be valid JSON"],
-    ["null", "Must be valid JSON"],
-    ['"text"', "Must be valid JSON"],
+    ["{environment}", "Metadata must be a JSON object"],
+    ["[1, 2]", "Metadata must be a JSON object"],
+    ["42", "Metadata must be a JSON object"],
+    ["null", "Metadata must be a JSON object"],
+    ['"text"', "Metadata must be a JSON object"],
+    ["1.10", "Metadata must be a JSON object"],
   ])("metadata %j gives %s", (metadata, message) => {
     expect(messageFor({ metadata }, "metadata")).toBe(message);
   });
@@ -69,9 +80,9 @@ describe("machine form validation", () => {
 
 describe("metadata field text", () => {
   it("shows nothing for no metadata or an empty object, else JSON indented by two", () => {
-    expect(formatMetadataText(null)).toBe("");
-    expect(formatMetadataText({})).toBe("");
-    expect(formatMetadataText({ a: 1 })).toBe('{\n  "a": 1\n}');
+    expect(metadataFormText(null)).toBe("");
+    expect(metadataFormText({})).toBe("");
+    expect(metadataFormText({ a: 1 })).toBe('{\n  "a": 1\n}');
   });
 });
 
@@ -95,14 +106,8 @@ describe("form starting values", () => {
       platform: "",
       hostname: "h",
       ip: "",
-      cores: undefined,
+      cores: null,
       metadata: "",
     });
-  });
-
-  it("turns the cores input's text into a number, an emptied input into none", () => {
-    expect(coresInputValue("4")).toBe(4);
-    expect(coresInputValue("")).toBeUndefined();
-    expect(coresInputValue("2.5")).toBe(2.5);
   });
 });

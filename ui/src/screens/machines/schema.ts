@@ -1,22 +1,29 @@
 import { z } from "zod";
 import type { JsonValue, MachineResponse } from "@/bindings";
-import { isBlankText, isMetadataText, parseMetadataText, type Metadata } from "@/lib/metadata";
+import { isBlankText, metadataFormText, parseMetadataText } from "@/lib/metadata";
+import { metadataField, wholeNumberField } from "@/screens/kit/formRules";
 
 /** Four decimal parts from 0 to 255, leading zeros allowed; nothing around them. */
 export const IPV4_PATTERN =
   /^(?:(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\.){3}(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)$/;
 
-/** The text of a metadata object for the form: nothing for none or an empty object. */
-export function formatMetadataText(metadata: Metadata | null | undefined): string {
-  if (!metadata || Object.keys(metadata).length === 0) return "";
-  return JSON.stringify(metadata, null, 2);
+/** An IPv6 address as the web platform's URL parser reads one between brackets ("2001:db8::1"). */
+export function isIpv6Address(text: string): boolean {
+  if (!/^[0-9A-Fa-f:.]+$/.test(text) || !text.includes(":")) return false;
+  try {
+    new URL(`http://[${text}]/`);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** An IPv4 or IPv6 address: the service stores both. */
+export function isIpAddress(text: string): boolean {
+  return IPV4_PATTERN.test(text) || isIpv6Address(text);
 }
 
 export { parseMetadataText };
-
-// The native records hold metadata as an object: a list or a number would only come
-// back as an unreadable-input refusal, so the form says so itself.
-const metadataText = z.string().optional().refine(isMetadataText, { message: "Must be valid JSON" });
 
 const optionalText = z.string().optional();
 
@@ -27,13 +34,9 @@ const machineFields = {
   ip: z
     .string()
     .optional()
-    .refine((text) => isBlankText(text) || IPV4_PATTERN.test(text as string), { message: "Must be a valid IP address" }),
-  cores: z
-    .number()
-    .int({ message: "Expected integer, received float" })
-    .positive({ message: "Cores must be a positive integer" })
-    .optional(),
-  metadata: metadataText,
+    .refine((text) => isBlankText(text) || isIpAddress(text as string), { message: "Must be a valid IP address" }),
+  cores: wholeNumberField("Cores"),
+  metadata: metadataField(),
 };
 
 export const editMachineSchema = z.object(machineFields);
@@ -51,7 +54,8 @@ export interface MachineFormValues {
   platform: string;
   hostname: string;
   ip: string;
-  cores?: number;
+  /** None (null), the number typed, or NaN for text that is no number. */
+  cores: number | null;
   metadata: string;
 }
 
@@ -59,13 +63,6 @@ export interface MachineFormValues {
 export interface MachineSubmitValues extends Omit<MachineFormValues, "cores" | "metadata"> {
   cores: number | null;
   metadata: JsonValue | null;
-}
-
-/** The number a "CPU Cores" input holds; an empty (or unreadable) input holds none. */
-export function coresInputValue(text: string): number | undefined {
-  if (text.trim() === "") return undefined;
-  const value = Number(text);
-  return Number.isNaN(value) ? undefined : value;
 }
 
 /** The form's starting values, taken at each opening: the record's own, or empty ones. */
@@ -78,7 +75,7 @@ export function machineFormDefaults(machine?: MachineResponse | null): MachineFo
     hostname: machine?.hostname ?? "",
     ip: machine?.ip ?? "",
     // A machine reporting 0 cores reports none; starting at 0 would refuse the untouched form.
-    cores: machine?.cores ? machine.cores : undefined,
-    metadata: formatMetadataText(machine?.metadata),
+    cores: machine?.cores ? machine.cores : null,
+    metadata: metadataFormText(machine?.metadata),
   };
 }

@@ -1,8 +1,8 @@
-import { zodResolver } from "@hookform/resolvers/zod";
 import { ChevronDownIcon, ChevronUpIcon } from "lucide-react";
 import { useState } from "react";
 import { useForm, useFormState, useWatch, type Control, type FieldPath } from "react-hook-form";
 import type { PolicyResponse } from "@/bindings";
+import { editResolver } from "@/screens/kit/formRules";
 import { Button } from "@/kit/button";
 import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
@@ -144,7 +144,7 @@ export function PolicyForm({ initialData, onSubmit, mode }: PolicyFormProps) {
   const products = useProductChoices();
   const [advancedOpen, setAdvancedOpen] = useState(false);
   const form = useForm<PolicyFormValues>({
-    resolver: zodResolver(policyFormSchema),
+    resolver: editResolver<PolicyFormValues>(policyFormSchema, editing && initialData ? policyToFormValues(initialData) : null),
     defaultValues: editing && initialData ? policyToFormValues(initialData) : createPolicyDefaults(),
   });
   const { control } = form;

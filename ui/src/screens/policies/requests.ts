@@ -1,15 +1,8 @@
 // Policy form values -> the native requests.
-import type { CreatePolicyRequestDto, JsonValue, UpdatePolicyRequestDto } from "@/bindings";
-import { changedMembers, sameMetadataText } from "@/screens/kit/changes";
-import { readJson } from "@/lib/exactJson";
+import type { CreatePolicyRequestDto, UpdatePolicyRequestDto } from "@/bindings";
+import { metadataFromText } from "@/lib/metadata";
+import { updateRequest } from "@/screens/kit/changes";
 import type { PolicyFormValues } from "./schema";
-
-type Metadata = { [key in string]: JsonValue } | null;
-
-/** Blank metadata is none; otherwise the form has already checked it holds a JSON object. */
-export function metadataValue(text: string | undefined): Metadata {
-  return text !== undefined && text.trim() !== "" ? (readJson(text) as Metadata) : null;
-}
 
 /** A strategy select left without a choice sends nothing. */
 const strategy = (value: string | null) => value || null;
@@ -47,7 +40,6 @@ function sharedMembers(values: PolicyFormValues) {
     check_in_interval: values.check_in_interval,
     check_in_interval_count: values.check_in_interval_count,
     max_users: values.max_users,
-    metadata: metadataValue(values.metadata),
   };
 }
 
@@ -55,6 +47,7 @@ export function toCreatePolicyRequest(values: PolicyFormValues): CreatePolicyReq
   const shared = sharedMembers(values);
   return {
     ...shared,
+    metadata: metadataFromText(values.metadata),
     encrypted: values.encrypted,
     use_pool: values.use_pool,
     max_licenses: values.max_licenses,
@@ -62,8 +55,8 @@ export function toCreatePolicyRequest(values: PolicyFormValues): CreatePolicyReq
   };
 }
 
-/** The members the service clears with null: a limit or duration removed, the metadata emptied. */
-const clearable = new Set<keyof UpdatePolicyRequestDto>([
+/** The members the service clears with null: a limit or duration removed. Metadata is cleared apart. */
+const clearable: ReadonlySet<string> = new Set([
   "duration",
   "heartbeat_duration",
   "max_machines",
@@ -72,7 +65,6 @@ const clearable = new Set<keyof UpdatePolicyRequestDto>([
   "max_uses",
   "check_in_interval_count",
   "max_users",
-  "metadata",
 ]);
 
 /**
@@ -85,12 +77,10 @@ const clearable = new Set<keyof UpdatePolicyRequestDto>([
  * and pool are fixed at creation and not sent.
  */
 export function toUpdatePolicyRequest(values: PolicyFormValues, initial: PolicyFormValues): UpdatePolicyRequestDto {
-  const { metadata, ...next } = sharedMembers(values);
-  const { metadata: _start, ...start } = sharedMembers(initial);
-  const request: UpdatePolicyRequestDto = changedMembers(next, start);
-  for (const key of Object.keys(request) as (keyof UpdatePolicyRequestDto)[]) {
-    if (request[key] === null && !clearable.has(key)) delete request[key];
-  }
-  if (!sameMetadataText(values.metadata, initial.metadata)) request.metadata = metadata;
-  return request;
+  const next = sharedMembers(values);
+  const unclearable = (Object.keys(next) as (keyof typeof next)[]).filter((key) => !clearable.has(key));
+  return updateRequest(next, sharedMembers(initial), {
+    unclearable,
+    metadata: { next: values.metadata, start: initial.metadata },
+  });
 }

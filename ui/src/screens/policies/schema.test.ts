@@ -24,13 +24,15 @@ describe("policy form", () => {
   it.each([
     [{ name: "" }, ["Policy name is required"]],
     [{ name: "B" }, ["Policy name must be at least 2 characters"]],
-    [{ name: "  " }, []],
+    [{ name: "  " }, ["Policy name is required"]],
+    [{ name: " B" }, []],
     [{ duration: 0 }, ["Duration must be positive"]],
     [{ max_cores: -2 }, ["Max cores must be positive"]],
     [{ max_machines: 1.5 }, ["Max machines must be a whole number"]],
     [{ heartbeat_duration: 2_147_483_648 }, ["Heartbeat duration must be at most 2147483647"]],
     [{ max_licenses: 2_147_483_647, check_in_interval_count: null }, []],
-    [{ metadata: "{" }, ["Must be valid JSON"]],
+    [{ metadata: "{" }, ["Metadata must be a JSON object"]],
+    [{ metadata: "1.10" }, ["Metadata must be a JSON object"]],
     [{ metadata: "   " }, []],
     [{ metadata: "[1]" }, ["Metadata must be a JSON object"]],
     [{ metadata: '{"tier": 1}' }, []],
@@ -76,7 +78,7 @@ describe("policy form", () => {
       heartbeat_basis: null,
       metadata: '{\n  "tier": "gold"\n}',
     });
-    expect(policyToFormValues(policyRecord({ metadata: {} })).metadata).toBe("{}");
+    expect(policyToFormValues(policyRecord({ metadata: {} })).metadata).toBe("");
     expect(policyToFormValues(policyRecord({ expiration_strategy: "Unheard" })).expiration_strategy).toBe("");
   });
 });

@@ -1,6 +1,8 @@
 // The policy form: its values, validation, select options and starting values.
 import { z } from "zod";
 import type { PolicyResponse } from "@/bindings";
+import { metadataFormText } from "@/lib/metadata";
+import { metadataField, requiredText, wholeNumberField } from "@/screens/kit/formRules";
 import type { SelectOption } from "@/screens/kit/OptionSelect";
 
 export const expirationStrategyOptions: SelectOption[] = [
@@ -60,40 +62,13 @@ export const checkInIntervalOptions: SelectOption[] = [
   { value: "month", label: "Monthly" },
 ];
 
-const INT32_MAX = 2_147_483_647;
-
-/**
- * A limit read as a 32-bit whole number by the native side: positive, whole, in range; null
- * passes. A field whose text is no number holds NaN, refused as "must be a number".
- */
-function limit(subject: string) {
-  return z
-    .number({ error: `${subject} must be a number` })
-    .refine((n) => n > 0, `${subject} must be positive`)
-    .refine((n) => n <= 0 || Number.isInteger(n), `${subject} must be a whole number`)
-    .refine((n) => n <= 0 || !Number.isInteger(n) || n <= INT32_MAX, `${subject} must be at most ${INT32_MAX}`)
-    .nullable();
-}
-
-export const METADATA_INVALID = "Must be valid JSON";
-export const METADATA_NOT_OBJECT = "Metadata must be a JSON object";
-
-/** Empty or blank metadata is none; anything else must be a JSON object. */
-export function metadataProblem(text: string | undefined): string | null {
-  if (text === undefined || text.trim() === "") return null;
-  let value: unknown;
-  try {
-    value = JSON.parse(text);
-  } catch {
-    return METADATA_INVALID;
-  }
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? null : METADATA_NOT_OBJECT;
-}
+/** A limit read as a 32-bit whole number by the native side: positive, whole, in range; null passes. */
+const limit = wholeNumberField;
 
 const optionalText = z.string().nullable();
 
 export const policyFormSchema = z.object({
-  name: z.string().min(1, "Policy name is required").min(2, "Policy name must be at least 2 characters"),
+  name: requiredText("Policy name is required").refine((name) => name.length >= 2, "Policy name must be at least 2 characters"),
   product_id: z.string(),
   duration: limit("Duration"),
   max_machines: limit("Max machines"),
@@ -103,13 +78,7 @@ export const policyFormSchema = z.object({
   encrypted: z.boolean(),
   expiration_strategy: z.string(),
   authentication_strategy: z.string(),
-  metadata: z
-    .string()
-    .optional()
-    .superRefine((text, ctx) => {
-      const problem = metadataProblem(text);
-      if (problem) ctx.addIssue({ code: "custom", message: problem });
-    }),
+  metadata: metadataField(),
   require_heartbeat: z.boolean(),
   heartbeat_duration: limit("Heartbeat duration"),
   heartbeat_cull_strategy: optionalText,
@@ -223,6 +192,6 @@ export function policyToFormValues(policy: PolicyResponse): PolicyFormValues {
     const given = (policy as unknown as Record<string, string | null>)[key];
     if (given) values[key] = strategyOptionValue(given, options) ?? (key in fixedStrategies ? "" : null);
   }
-  values.metadata = policy.metadata ? JSON.stringify(policy.metadata, null, 2) : "";
+  values.metadata = metadataFormText(policy.metadata);
   return values as PolicyFormValues;
 }

@@ -1,4 +1,3 @@
-import { zodResolver } from "@hookform/resolvers/zod";
 import { RefreshCwIcon } from "lucide-react";
 import { useForm } from "react-hook-form";
 import { Button } from "@/kit/button";
@@ -7,6 +6,7 @@ import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, For
 import { Input } from "@/kit/input";
 import { Label } from "@/kit/label";
 import { FieldRow, MetadataField, OptionSelect } from "@/screens/kit";
+import { editResolver } from "@/screens/kit/formRules";
 import {
   distributionStrategyOptions,
   generateProductCode,
@@ -39,17 +39,13 @@ export function ProductForm({
   hideCodeField = false,
 }: ProductFormProps) {
   const form = useForm<ProductFormValues>({
-    resolver: zodResolver(productFormSchema),
+    // Only an edit starts from a product's values; what it stores is checked once changed.
+    resolver: editResolver<ProductFormValues>(productFormSchema, initialData ? productFormDefaults(initialData) : null),
     defaultValues: productFormDefaults(initialData),
   });
 
   const submit = form.handleSubmit(async (values) => {
-    const metadata = readMetadata(values.metadata);
-    if ("error" in metadata) {
-      form.setError("metadata", { message: metadata.error });
-      return;
-    }
-    await onSubmit({ ...values, metadata: metadata.value }, values);
+    await onSubmit({ ...values, metadata: readMetadata(values.metadata) }, values);
   });
 
   const generate = () => {

@@ -19,7 +19,7 @@ import {
 import { useProductCodeSupport, useProductDialogs, useProducts } from "./data";
 import { capitalizeFirst, platformText, productPlatformIcon } from "./display";
 import { PRODUCT_FORM_ID, ProductForm } from "./Form";
-import { isEmptyUpdate } from "@/screens/kit/changes";
+import { isEmptyUpdate, NOTHING_TO_UPDATE } from "@/screens/kit/changes";
 import { toCreateProductRequest, toUpdateProductRequest } from "./requests";
 import { productToFormValues, type ProductFormResult, type ProductFormValues } from "./schema";
 
@@ -84,7 +84,7 @@ export function EditProductDialog({
   supportsProductCode,
 }: DialogProps & { product: ProductResponse | null; supportsProductCode: boolean }) {
   const { updateProduct } = useProducts();
-  const { busy, error, run, onOpenChange: close } = useDialogAction({
+  const { busy, error, run, refuse, onOpenChange: close } = useDialogAction({
     open: isOpen,
     onOpenChange,
     recordId: product?.id,
@@ -93,14 +93,14 @@ export function EditProductDialog({
   });
   if (!product) return null;
 
-  const submit = (values: ProductFormResult, entered: ProductFormValues) =>
-    run(async () => {
-      const updates = toUpdateProductRequest(values, entered, productToFormValues(product));
-      // Nothing changed, nothing to send: the dialog just closes.
-      if (isEmptyUpdate(updates)) return null;
+  const submit = (_values: ProductFormResult, entered: ProductFormValues) => {
+    const updates = toUpdateProductRequest(entered, productToFormValues(product));
+    if (isEmptyUpdate(updates)) return refuse(NOTHING_TO_UPDATE);
+    return run(async () => {
       const updated = await updateProduct.mutateAsync({ id: product.id, updates });
       return `Product "${updated.name}" updated successfully!`;
     });
+  };
 
   return (
     <FormDialog

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ProductResponse, UpdateProductRequestDto } from "@/bindings";
 import { toCreateProductRequest, toUpdateProductRequest } from "./requests";
-import { productToFormValues, readMetadata, type ProductFormResult, type ProductFormValues } from "./schema";
+import { productToFormValues, type ProductFormResult, type ProductFormValues } from "./schema";
 
 const values: ProductFormResult = {
   name: "My App",
@@ -34,17 +34,14 @@ describe("product requests", () => {
     platforms: ["linux"], permissions: ["license.read"], metadata: { tier: 2 }, created: "", updated: "",
   } as ProductResponse;
   const opened = productToFormValues(stored);
-  const update = (typed: Partial<ProductFormValues>) => {
-    const entered = { ...opened, ...typed };
-    const read = readMetadata(entered.metadata);
-    return toUpdateProductRequest({ ...entered, metadata: "value" in read ? read.value : null }, entered, opened);
-  };
+  const update = (typed: Partial<ProductFormValues>) => toUpdateProductRequest({ ...opened, ...typed }, opened);
 
   it.each<[string, Partial<ProductFormValues>, UpdateProductRequestDto]>([
     ["an untouched form changes nothing: no permissions, no strategy the form cannot show", {}, {}],
     ["an emptied code, URL and metadata are cleared", { code: "", url: "", metadata: "" }, { code: null, url: null, metadata: null }],
     ["changed members go alone", { name: "My App 2", platforms: ["linux", "web"] }, { name: "My App 2", platforms: ["linux", "web"] }],
     ["metadata goes when its text changed", { metadata: '{"tier": 3}' }, { metadata: { tier: 3 } }],
+    ["a code and URL of only blanks are cleared", { code: "  ", url: " " }, { code: null, url: null }],
   ])("an update: %s", (_name, typed, sent) => {
     expect(update(typed)).toEqual(sent);
   });

@@ -1,6 +1,6 @@
 // Product form values -> the native requests.
 import type { CreateProductRequestDto, JsonValue, UpdateProductRequestDto } from "@/bindings";
-import { changedMembers, sameMetadataText } from "@/screens/kit/changes";
+import { typedText, updateRequest } from "@/screens/kit/changes";
 import { generateProductCode, type ProductFormResult, type ProductFormValues } from "./schema";
 
 type Metadata = { [key in string]: JsonValue } | null;
@@ -14,13 +14,13 @@ export function toCreateProductRequest(
   supportsProductCode: boolean,
   now: number = Date.now(),
 ): CreateProductRequestDto {
-  const code = supportsProductCode ? values.code || generateProductCode(values.name, now) : "";
+  const code = supportsProductCode ? typedText(values.code) ?? generateProductCode(values.name, now) : "";
   return {
     name: values.name,
     code,
     distribution_strategy: values.distribution_strategy,
     platforms: values.platforms,
-    url: values.url || null,
+    url: typedText(values.url),
     permissions: [],
     metadata: values.metadata as Metadata,
   };
@@ -30,10 +30,10 @@ export function toCreateProductRequest(
 function editedMembers(values: ProductFormValues) {
   return {
     name: values.name,
-    code: values.code || null,
+    code: typedText(values.code),
     distribution_strategy: values.distribution_strategy,
     platforms: values.platforms,
-    url: values.url || null,
+    url: typedText(values.url),
     permissions: values.permissions,
   };
 }
@@ -44,8 +44,9 @@ function editedMembers(values: ProductFormValues) {
  * Metadata is compared as its text, so what the page cannot hold exactly is never written back.
  * The form shows no permissions, so the product's own are never sent.
  */
-export function toUpdateProductRequest(values: ProductFormResult, text: ProductFormValues, initial: ProductFormValues): UpdateProductRequestDto {
-  const request: UpdateProductRequestDto = changedMembers(editedMembers(text), editedMembers(initial));
-  if (!sameMetadataText(text.metadata, initial.metadata)) request.metadata = values.metadata as Metadata;
-  return request;
+export function toUpdateProductRequest(values: ProductFormValues, initial: ProductFormValues): UpdateProductRequestDto {
+  return updateRequest(editedMembers(values), editedMembers(initial), {
+    unclearable: ["name", "distribution_strategy"],
+    metadata: { next: values.metadata, start: initial.metadata },
+  });
 }

@@ -21,8 +21,9 @@ describe("product form", () => {
   it.each([
     [{ name: "" }, "Product name is required"],
     [{ name: "A" }, "Product name must be at least 2 characters"],
-    [{ name: " " }, "Product name must be at least 2 characters"],
-    [{ name: "  " }, null],
+    [{ name: " " }, "Product name is required"],
+    [{ name: " \u00a0 " }, "Product name is required"],
+    [{ name: " A" }, null],
     [{ name: "App", url: "example.com" }, "Please enter a valid URL"],
     [{ name: "App", url: "" }, null],
     [{ name: "App", url: "ftp://files.example.com" }, null],
@@ -40,15 +41,21 @@ describe("product form", () => {
   });
 
   it.each([
-    ["", { value: null }],
-    ['{"a": 1}', { value: { a: 1 } }],
-    ["   ", { error: "Invalid JSON format" }],
-    ["{", { error: "Invalid JSON format" }],
-    ["[1, 2]", { error: "Metadata must be a JSON object" }],
-    ["42", { error: "Metadata must be a JSON object" }],
-    ["null", { error: "Metadata must be a JSON object" }],
-  ])("metadata %j reads as %j", (text, result) => {
-    expect(readMetadata(text)).toEqual(result);
+    ["", null],
+    ["   ", null],
+    ['{"a": 1}', null],
+    ["{", "Metadata must be a JSON object"],
+    ["[1, 2]", "Metadata must be a JSON object"],
+    ["42", "Metadata must be a JSON object"],
+    ["1.10", "Metadata must be a JSON object"],
+    ["null", "Metadata must be a JSON object"],
+  ])("metadata %j gives %j", (metadata, message) => {
+    expect(firstMessage({ name: "App", metadata })).toBe(message);
+  });
+
+  it("reads accepted metadata as its object, numbers as written, and blank as none", () => {
+    expect(readMetadata("  ")).toBeNull();
+    expect(JSON.stringify(readMetadata('{"a": 1.10}'))).toBe('{"a":1.10}');
   });
 
   it.each([

@@ -1,7 +1,8 @@
 // The product form: its values, validation, starting values and product-code generation.
 import { z } from "zod";
 import type { ProductResponse } from "@/bindings";
-import { readJson } from "@/lib/exactJson";
+import { metadataFormText, metadataFromText } from "@/lib/metadata";
+import { metadataField, requiredText } from "@/screens/kit/formRules";
 
 export const productPlatformOptions = [
   { value: "macos", label: "macOS" },
@@ -29,7 +30,7 @@ export function isValidUrl(text: string): boolean {
 }
 
 export const productFormSchema = z.object({
-  name: z.string().min(1, "Product name is required").min(2, "Product name must be at least 2 characters"),
+  name: requiredText("Product name is required").refine((name) => name.length >= 2, "Product name must be at least 2 characters"),
   code: z.string().optional(),
   distribution_strategy: z.enum(["licensed", "open", "closed"]),
   platforms: z.array(z.string()),
@@ -38,8 +39,7 @@ export const productFormSchema = z.object({
     .optional()
     .refine((url) => !url || isValidUrl(url), "Please enter a valid URL"),
   permissions: z.array(z.string()),
-  // Read at submit, not here: see `readMetadata`.
-  metadata: z.string().optional(),
+  metadata: metadataField(),
 });
 
 export type ProductFormValues = z.infer<typeof productFormSchema>;
@@ -49,23 +49,9 @@ export type ProductFormResult = Omit<ProductFormValues, "metadata"> & {
   metadata: Record<string, unknown> | null;
 };
 
-export const INVALID_JSON = "Invalid JSON format";
-export const METADATA_NOT_OBJECT = "Metadata must be a JSON object";
-
-/**
- * The metadata text as the object it holds: null for an empty text, a message for a text that
- * is no JSON or no JSON object (the native side takes an object or nothing).
- */
-export function readMetadata(text: string | undefined): { value: Record<string, unknown> | null } | { error: string } {
-  if (text === undefined || text === "") return { value: null };
-  let value: unknown;
-  try {
-    value = readJson(text);
-  } catch {
-    return { error: INVALID_JSON };
-  }
-  if (value === null || typeof value !== "object" || Array.isArray(value)) return { error: METADATA_NOT_OBJECT };
-  return { value: value as Record<string, unknown> };
+/** The metadata text as the object it holds: null for an empty text (the schema refused anything else). */
+export function readMetadata(text: string | undefined): Record<string, unknown> | null {
+  return metadataFromText(text);
 }
 
 /** The starting values: the given ones over the defaults. */
@@ -95,7 +81,7 @@ export function productToFormValues(product: ProductResponse): ProductFormValues
     platforms: product.platforms ?? [],
     url: product.url ?? "",
     permissions: product.permissions ?? [],
-    metadata: product.metadata ? JSON.stringify(product.metadata, null, 2) : "",
+    metadata: metadataFormText(product.metadata),
   });
 }
 

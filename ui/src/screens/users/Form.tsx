@@ -1,6 +1,6 @@
-import { zodResolver } from "@hookform/resolvers/zod";
 import { useState, type ComponentProps } from "react";
 import { useForm } from "react-hook-form";
+import { editResolver } from "@/screens/kit/formRules";
 import type { UserResponse } from "@/bindings";
 import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
@@ -46,7 +46,7 @@ function PermissionsText({
 
 export function UserForm({ mode, initialData, onSubmit }: UserFormProps) {
   const form = useForm<UserFormValues>({
-    resolver: zodResolver(userFormSchema),
+    resolver: editResolver<UserFormValues>(userFormSchema, mode === "edit" ? userFormDefaults(initialData) : null),
     defaultValues: userFormDefaults(initialData),
   });
   const edit = mode === "edit";

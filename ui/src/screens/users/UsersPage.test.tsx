@@ -141,7 +141,7 @@ describe("user dialogs", () => {
     expect(trackedEvents()).toEqual(["User Created"]);
   });
 
-  it("an untouched edit sends nothing and just closes; permissions are locked", async () => {
+  it("an untouched edit sends nothing and says there is nothing to update; permissions are locked", async () => {
     const u = userEvent.setup();
     const ada = user(1, { first_name: "Ada", full_name: "Ada", metadata: { team: "core" }, permissions: ["a.b"] });
     const { inputs } = setup([ada], { "user.update_user": () => ada });
@@ -150,9 +150,24 @@ describe("user dialogs", () => {
     const dialog = await screen.findByRole("dialog", { name: "Edit User" });
     expect(within(dialog).getByLabelText("Permissions")).toBeDisabled();
     await u.click(within(dialog).getByRole("button", { name: "Update User" }));
-    await waitFor(() => expect(screen.queryByRole("dialog", { name: "Edit User" })).toBeNull());
+    expect(await within(dialog).findByText("Nothing to update: no field was changed")).toBeInTheDocument();
     expect(inputs("user.update_user")).toEqual([]);
     expect(screen.queryByText(/updated successfully/)).toBeNull();
+  });
+
+  it("a stored e-mail address the form would not take never blocks another change", async () => {
+    const u = userEvent.setup();
+    const odd = user(1, { email: "odd..name@example", first_name: "Ada" });
+    const { inputs } = setup([odd], { "user.update_user": () => ({ ...odd, first_name: "Grace" }) });
+    await openMenu("odd..name@example");
+    await u.click(screen.getByRole("menuitem", { name: "Edit User" }));
+    const dialog = await screen.findByRole("dialog", { name: "Edit User" });
+    const first = within(dialog).getByLabelText("First Name");
+    await u.clear(first);
+    await u.type(first, "Grace");
+    await u.click(within(dialog).getByRole("button", { name: "Update User" }));
+    await waitFor(() => expect(inputs("user.update_user")).toEqual([["user-1", { first_name: "Grace" }]]));
+    expect(within(dialog).queryByText("Must be a valid email address")).toBeNull();
   });
 
   it("a refused ban shows the native message in the dialog, records nothing, and is gone on reopening", async () => {

@@ -17,9 +17,9 @@ import { UserRoleBadge, UserStatusBadge } from "./columns";
 import { useUserDialogs, useUsers } from "./data";
 import { NO_NAME_PROVIDED, UNNAMED_USER, userDisplayName, userToastName } from "./display";
 import { USER_FORM_ID, UserForm } from "./Form";
-import { isEmptyUpdate } from "@/screens/kit/changes";
+import { isEmptyUpdate, NOTHING_TO_UPDATE } from "@/screens/kit/changes";
 import { createUserRequest, updateUserRequest } from "./requests";
-import type { UserFormValues } from "./schema";
+import { userFormDefaults, type UserFormValues } from "./schema";
 
 interface OpenProps {
   isOpen: boolean;
@@ -90,14 +90,14 @@ export function EditUserDialog({ isOpen, onOpenChange, user }: UserDialogProps) 
     fallback: "Failed to update user",
   });
   if (!user) return null;
-  const submit = (values: UserFormValues) =>
-    action.run(async () => {
-      const request = updateUserRequest(user, values);
-      // Nothing changed, nothing to send: the dialog just closes.
-      if (isEmptyUpdate(request.data)) return null;
-      const updated = await updateUser.mutateAsync(request);
+  const submit = (values: UserFormValues) => {
+    const data = updateUserRequest(values, userFormDefaults(user));
+    if (isEmptyUpdate(data)) return action.refuse(NOTHING_TO_UPDATE);
+    return action.run(async () => {
+      const updated = await updateUser.mutateAsync({ userId: user.id, data });
       return `User "${userToastName(updated)}" updated successfully!`;
     });
+  };
 
   return (
     <FormDialog

@@ -60,7 +60,8 @@ describe("edit request", () => {
     ["changed members go alone", { email: "ada@lovelace.dev", role: "admin" }, { email: "ada@lovelace.dev", role: "admin" }],
     ["metadata goes when its text changed", { metadata: '{"team": "ops"}' }, { metadata: { team: "ops" } }],
     ["an emptied role is no change", { role: "" }, {}],
+    ["names of only blanks are cleared", { first_name: " ", last_name: "\t" }, { first_name: null, last_name: null }],
   ])("%s", (_name, typed, sent) => {
-    expect(updateUserRequest(user, { ...userFormDefaults(user), ...typed })).toEqual({ userId: "u-1", data: sent });
+    expect(updateUserRequest({ ...userFormDefaults(user), ...typed }, userFormDefaults(user))).toEqual(sent);
   });
 });

@@ -1,17 +1,15 @@
-import type { CreateUserRequestDto, UpdateUserRequestDto, UserResponse } from "@/bindings";
+import type { CreateUserRequestDto, UpdateUserRequestDto } from "@/bindings";
 import { metadataFromText } from "@/lib/metadata";
-import { changedMembers, sameMetadataText } from "@/screens/kit/changes";
-import { userFormDefaults, type UserFormValues } from "./schema";
-
-const textOrNull = (text: string | undefined) => (text ? text : null);
+import { typedText, updateRequest } from "@/screens/kit/changes";
+import type { UserFormValues } from "./schema";
 
 /** The create dialog's request, members in the order the native record lists them. */
 export function createUserRequest(values: UserFormValues): CreateUserRequestDto {
   return {
     email: values.email,
-    first_name: textOrNull(values.first_name),
-    last_name: textOrNull(values.last_name),
-    role: textOrNull(values.role),
+    first_name: typedText(values.first_name),
+    last_name: typedText(values.last_name),
+    role: typedText(values.role),
     permissions: values.permissions && values.permissions.length > 0 ? values.permissions : null,
     metadata: metadataFromText(values.metadata),
   };
@@ -21,9 +19,9 @@ export function createUserRequest(values: UserFormValues): CreateUserRequestDto 
 function editedMembers(values: UserFormValues) {
   return {
     email: values.email,
-    first_name: textOrNull(values.first_name),
-    last_name: textOrNull(values.last_name),
-    role: textOrNull(values.role),
+    first_name: typedText(values.first_name),
+    last_name: typedText(values.last_name),
+    role: typedText(values.role),
   };
 }
 
@@ -33,13 +31,9 @@ function editedMembers(values: UserFormValues) {
  * blank one is no change. Metadata is compared as the text the form opened with. Permissions
  * cannot be changed here.
  */
-export function updateUserRequest(
-  user: UserResponse,
-  values: UserFormValues,
-): { userId: string; data: UpdateUserRequestDto } {
-  const initial = userFormDefaults(user);
-  const data: UpdateUserRequestDto = changedMembers(editedMembers(values), editedMembers(initial));
-  if (data.role === null) delete data.role;
-  if (!sameMetadataText(values.metadata, initial.metadata)) data.metadata = metadataFromText(values.metadata);
-  return { userId: user.id, data };
+export function updateUserRequest(values: UserFormValues, initial: UserFormValues): UpdateUserRequestDto {
+  return updateRequest(editedMembers(values), editedMembers(initial), {
+    unclearable: ["email", "role"],
+    metadata: { next: values.metadata, start: initial.metadata },
+  });
 }

@@ -30,9 +30,9 @@ describe("user form validation", () => {
     ["", undefined],
     ["   ", undefined],
     ['{"team": "backend"}', undefined],
-    ["{team}", "Must be valid JSON"],
-    ["[]", "Must be valid JSON"],
-    ["true", "Must be valid JSON"],
+    ["{team}", "Metadata must be a JSON object"],
+    ["[]", "Metadata must be a JSON object"],
+    ["true", "Metadata must be a JSON object"],
   ])("metadata %j gives %s", (metadata, message) => {
     expect(messageFor({ metadata }, "metadata")).toBe(message);
   });

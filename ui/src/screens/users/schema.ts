@@ -1,6 +1,7 @@
 import { z } from "zod";
 import type { UserResponse } from "@/bindings";
-import { isMetadataText } from "@/lib/metadata";
+import { metadataFormText } from "@/lib/metadata";
+import { metadataField } from "@/screens/kit/formRules";
 
 /**
  * An e-mail address: a local part of letters, digits and _ ' + - . ending in
@@ -15,8 +16,7 @@ export const userFormSchema = z.object({
   last_name: z.string().optional(),
   role: z.string().optional(),
   permissions: z.array(z.string()).optional(),
-  // Only an object is metadata to the native side; anything else is refused here.
-  metadata: z.string().optional().refine(isMetadataText, { message: "Must be valid JSON" }),
+  metadata: metadataField(),
 });
 
 export type UserFormValues = z.infer<typeof userFormSchema>;
@@ -50,6 +50,6 @@ export function userFormDefaults(user?: UserResponse | null): UserFormValues {
     last_name: user?.last_name ?? "",
     role: user?.role ?? "",
     permissions: user?.permissions ?? [],
-    metadata: user?.metadata ? JSON.stringify(user.metadata, null, 2) : "",
+    metadata: metadataFormText(user?.metadata),
   };
 }

@@ -1,10 +1,10 @@
-import { zodResolver } from "@hookform/resolvers/zod";
 import { useForm } from "react-hook-form";
 import { Checkbox } from "@/kit/checkbox";
 import { Form, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "@/kit/form";
 import { Input } from "@/kit/input";
 import { Label } from "@/kit/label";
 import { FieldRow, OptionSelect } from "@/screens/kit";
+import { editResolver } from "@/screens/kit/formRules";
 import { signatureAlgorithmOptions, webhookEventTypeOptions } from "./display";
 import {
   formStartValues,
@@ -29,7 +29,10 @@ export interface WebhookEndpointFormProps {
 
 export function WebhookEndpointForm({ onSubmit, defaultValues, requireSubscriptions = false }: WebhookEndpointFormProps) {
   const form = useForm<WebhookEndpointFormValues>({
-    resolver: zodResolver(requireSubscriptions ? editWebhookEndpointSchema : webhookEndpointSchema),
+    // The edit checks only what the user changed: a stored address the form would refuse stays.
+    resolver: requireSubscriptions
+      ? editResolver<WebhookEndpointFormValues>(editWebhookEndpointSchema, formStartValues(defaultValues))
+      : editResolver<WebhookEndpointFormValues>(webhookEndpointSchema, null),
     defaultValues: formStartValues(defaultValues),
   });
 

@@ -26,7 +26,7 @@ import {
   subscriptionLabel,
 } from "./display";
 import { WEBHOOK_ENDPOINT_FORM_ID, WebhookEndpointForm } from "./Form";
-import { isEmptyUpdate } from "@/screens/kit/changes";
+import { isEmptyUpdate, NOTHING_TO_UPDATE } from "@/screens/kit/changes";
 import { createEndpointRequest, editFormValues, updateEndpointRequest } from "./requests";
 import type { WebhookEndpointFormValues } from "./schema";
 
@@ -74,7 +74,7 @@ export function CreateWebhookEndpointDialog({ isOpen, onOpenChange }: DialogProp
 
 export function EditWebhookEndpointDialog({ isOpen, onOpenChange, endpoint }: EndpointDialogProps) {
   const { updateWebhookEndpoint } = useWebhookEndpointMutations();
-  const { busy, error, run, onOpenChange: handleOpenChange } = useDialogAction({
+  const { busy, error, run, refuse, onOpenChange: handleOpenChange } = useDialogAction({
     open: isOpen,
     onOpenChange,
     recordId: endpoint?.id,
@@ -84,10 +84,9 @@ export function EditWebhookEndpointDialog({ isOpen, onOpenChange, endpoint }: En
 
   const submit = async (values: WebhookEndpointFormValues) => {
     if (!endpoint) return;
+    const updates = updateEndpointRequest(values, editFormValues(endpoint));
+    if (isEmptyUpdate(updates)) return refuse(NOTHING_TO_UPDATE);
     await run(async () => {
-      const updates = updateEndpointRequest(values, editFormValues(endpoint));
-      // Nothing changed, nothing to send: the dialog just closes.
-      if (isEmptyUpdate(updates)) return null;
       await updateWebhookEndpoint.mutateAsync({ id: endpoint.id, updates });
       return "Webhook endpoint updated successfully";
     });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { UpdateWebhookEndpointRequestDto, WebhookEndpointResponse } from "@/bindings";
-import { createEndpointRequest, editFormValues, updateEndpointRequest } from "./requests";
+import { createEndpointRequest, editedSubscriptions, editFormValues, updateEndpointRequest } from "./requests";
 import type { WebhookEndpointFormValues } from "./schema";
 
 const endpoint: WebhookEndpointResponse = {
@@ -53,5 +53,25 @@ describe("endpoint requests", () => {
   ])("edit: %s", (_name, typed, sent) => {
     const opened = editFormValues(endpoint);
     expect(updateEndpointRequest({ ...opened, ...typed }, opened)).toEqual(sent);
+  });
+
+  describe("subscriptions kept as the service wrote them", () => {
+    const stored = ["license.created", "license.usage.incremented", "machine.heartbeat.dead"];
+    const opened = editFormValues({ ...endpoint, subscriptions: stored });
+
+    it.each<[string, string[], UpdateWebhookEndpointRequestDto]>([
+      ["a box unticked drops only that event, those without a box kept", ["license.usage.incremented", "machine.heartbeat.dead"], { subscriptions: ["license.usage.incremented", "machine.heartbeat.dead"] }],
+      ["both boxed events unticked leave the one without a box", ["license.usage.incremented"], { subscriptions: ["license.usage.incremented"] }],
+      ["a box unticked and ticked again is no change", ["license.usage.incremented", "machine.heartbeat.dead", "license.created"], {}],
+      ["a new box goes at the end, the stored order kept", ["machine.heartbeat.dead", "license.created", "user.created", "license.usage.incremented"], { subscriptions: [...stored, "user.created"] }],
+    ])("%s", (_name, ticked, sent) => {
+      expect(updateEndpointRequest({ ...opened, subscriptions: ticked }, opened)).toEqual(sent);
+    });
+
+    it("orders what is left as stored, then what was ticked anew as ticked", () => {
+      expect(editedSubscriptions(["c", "x", "a", "y"], ["a", "b", "c"])).toEqual(["a", "c", "x", "y"]);
+      expect(editedSubscriptions(undefined, ["a"])).toEqual([]);
+      expect(editedSubscriptions(["a"], undefined)).toEqual(["a"]);
+    });
   });
 });

@@ -3,7 +3,7 @@ import type {
   UpdateWebhookEndpointRequestDto,
   WebhookEndpointResponse,
 } from "@/bindings";
-import { changedMembers } from "@/screens/kit/changes";
+import { updateRequest } from "@/screens/kit/changes";
 import type { WebhookEndpointFormValues } from "./schema";
 
 // An empty list goes out as null: the service refuses an empty subscription list.
@@ -18,11 +18,22 @@ export function createEndpointRequest(values: WebhookEndpointFormValues): Create
   };
 }
 
+/**
+ * The subscriptions an edit leaves: the stored list, in its order and as written (event types
+ * the form has no box for included), without those the user unticked, then those ticked anew
+ * in the order ticked. A box unticked and ticked again is no change.
+ */
+export function editedSubscriptions(ticked: readonly string[] | undefined, stored: readonly string[] | undefined): string[] {
+  const now = ticked ?? [];
+  const before = stored ?? [];
+  return [...before.filter((value) => now.includes(value)), ...now.filter((value) => !before.includes(value))];
+}
+
 /** The members an edit can change, as the request carries them. */
-function editedMembers(values: WebhookEndpointFormValues) {
+function editedMembers(values: WebhookEndpointFormValues, stored: WebhookEndpointFormValues) {
   return {
     url: values.url,
-    subscriptions: subscriptionsOrNull(values.subscriptions),
+    subscriptions: subscriptionsOrNull(editedSubscriptions(values.subscriptions, stored.subscriptions)),
     signature_algorithm: values.signature_algorithm || null,
   };
 }
@@ -36,10 +47,9 @@ export function updateEndpointRequest(
   values: WebhookEndpointFormValues,
   initial: WebhookEndpointFormValues,
 ): UpdateWebhookEndpointRequestDto {
-  const request: UpdateWebhookEndpointRequestDto = changedMembers(editedMembers(values), editedMembers(initial));
-  if (request.subscriptions === null) delete request.subscriptions;
-  if (request.signature_algorithm === null) delete request.signature_algorithm;
-  return request;
+  return updateRequest(editedMembers(values, initial), editedMembers(initial, initial), {
+    unclearable: ["url", "subscriptions", "signature_algorithm"],
+  });
 }
 
 /**

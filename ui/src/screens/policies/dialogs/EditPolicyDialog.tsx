@@ -1,6 +1,6 @@
 import type { PolicyResponse } from "@/bindings";
 import { FormDialog, pageMessage, useDialogAction } from "@/screens/kit";
-import { isEmptyUpdate } from "@/screens/kit/changes";
+import { isEmptyUpdate, NOTHING_TO_UPDATE } from "@/screens/kit/changes";
 import { usePolicies } from "../data";
 import { POLICY_FORM_ID, PolicyForm } from "../Form";
 import { toUpdatePolicyRequest } from "../requests";
@@ -19,14 +19,14 @@ export function EditPolicyDialog({ isOpen, onOpenChange, policy }: PolicyDialogP
   });
   if (!policy) return null;
 
-  const submit = (values: PolicyFormValues) =>
-    action.run(async () => {
-      const updates = toUpdatePolicyRequest(values, policyToFormValues(policy));
-      // Nothing changed, nothing to send: the dialog just closes.
-      if (isEmptyUpdate(updates)) return null;
+  const submit = (values: PolicyFormValues) => {
+    const updates = toUpdatePolicyRequest(values, policyToFormValues(policy));
+    if (isEmptyUpdate(updates)) return action.refuse(NOTHING_TO_UPDATE);
+    return action.run(async () => {
       await updatePolicy.mutateAsync({ id: policy.id, updates });
       return "Policy updated successfully";
     });
+  };
 
   return (
     <FormDialog
