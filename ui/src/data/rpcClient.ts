@@ -2,13 +2,12 @@
 // answers come back as `rpc:transport:resp` events, matched by request id.
 import type { Procedures } from "@/bindings";
 import * as shell from "@/shell/host";
-import { RpcError } from "./rpcError";
+import { retryAfterOf, RpcError } from "./rpcError";
 
 type Queries = Procedures["queries"];
 type Mutations = Procedures["mutations"];
 export type QueryKeyName = Queries["key"];
 export type MutationKeyName = Mutations["key"];
-export type ProcedureKey = QueryKeyName | MutationKeyName;
 
 type Entry<U, K> = Extract<U, { key: K }>;
 export type QueryInput<K extends QueryKeyName> = Entry<Queries, K>["input"];
@@ -118,8 +117,8 @@ export function createRpcClient(transport: RpcTransport = shell): RpcClient {
         const waiter = pending.get(id);
         if (!waiter) return;
         pending.delete(id);
-        const data = (result.data ?? {}) as { code?: unknown; message?: unknown };
-        waiter.reject(new RpcError(Number(data.code), String(data.message ?? "")));
+        const data = (result.data ?? {}) as { code?: unknown; message?: unknown; data?: unknown };
+        waiter.reject(new RpcError(Number(data.code), String(data.message ?? ""), retryAfterOf(data.data)));
         return;
       }
       case "event":
