@@ -92,17 +92,12 @@ export function stillServed(client: QueryClient, account: AccountId, epoch: numb
 
 /**
  * Runs one read for `account` under the query `key`: not sent unless that account is served, and
- * its answer kept only if the account stayed served throughout. Otherwise the query is cancelled
+ * its answer kept only if the account stayed served throughout. (The query's abort signal is not
+ * read: a query whose signal was read is cancelled when its viewers change hands, as a screen
+ * opens, and would be asked for twice.) Otherwise the query is cancelled
  * rather than failed: it keeps what it held before, as if it had never started.
  */
-export async function readFor<T>(
-  client: QueryClient,
-  account: AccountId,
-  key: QueryKey,
-  signal: AbortSignal,
-  call: () => Promise<T>,
-): Promise<T> {
-  if (signal.aborted) throw signal.reason;
+export async function readFor<T>(client: QueryClient, account: AccountId, key: QueryKey, call: () => Promise<T>): Promise<T> {
   const epoch = ledgerOf(client).epoch;
   const dropped = () => {
     void client.cancelQueries({ queryKey: key, exact: true });

@@ -33,6 +33,9 @@ import type { CallFailure } from "./rpcError";
 
 export type { ListData } from "./confirmed";
 
+/** An endless list read this recently is not read again for a new viewer. */
+const JUST_READ_MS = 2_000;
+
 /** A read of every record older than this is read again when a select opens. */
 export const ALL_RECORDS_FRESH_MS = 3 * 60 * 1000;
 
@@ -61,9 +64,9 @@ interface ListScope {
   key: QueryKey;
 }
 
-function readPage(scope: ListScope, signal: AbortSignal, input: unknown): Promise<unknown[]> {
+function readPage(scope: ListScope, input: unknown): Promise<unknown[]> {
   const procedure = kinds[scope.kind].list;
-  return readFor(scope.client, scope.account, scope.key, signal, () => send(procedure, input) as Promise<unknown[]>);
+  return readFor(scope.client, scope.account, scope.key, () => send(procedure, input) as Promise<unknown[]>);
 }
 
 /** The first page read again, laid over the rows held: new records on top, the others where they are. */
@@ -85,7 +88,7 @@ function cursorOf<R>(data: ListData<R>): string | null {
   return data.next?.cursor ?? null;
 }
 
-async function readEndless<R>(scope: ListScope, filters: object, { signal }: QueryFunctionContext): Promise<ListData<R>> {
+async function readEndless<R>(scope: ListScope, filters: object): Promise<ListData<R>> {
   const { client, account, kind, key } = scope;
   const size = pageSizeOf(kind, filters);
   const query = findQuery(client, key);
@@ -94,12 +97,12 @@ async function readEndless<R>(scope: ListScope, filters: object, { signal }: Que
   const start = held();
   if (query && moreReads.has(query) && start?.next) {
     const position = { number: start.next.number, cursor: cursorOf(start) };
-    const page = (await readPage(scope, signal, pageInput(kind, filters, position, size))) as R[];
+    const page = (await readPage(scope, pageInput(kind, filters, position, size))) as R[];
     const now = held() ?? start;
     const next = advance(now.trail, page, position, size);
     return { pages: [...now.pages, overlay(client, account, kind, page, mark)], next, trail: now.trail };
   }
-  const page = (await readPage(scope, signal, pageInput(kind, filters, FIRST_PAGE, size))) as R[];
+  const page = (await readPage(scope, pageInput(kind, filters, FIRST_PAGE, size))) as R[];
   const trail = newTrail();
   const next = advance(trail, page, FIRST_PAGE, size);
   return firstPageOver(held(), overlay(client, account, kind, page, mark), next, trail);
@@ -154,8 +157,10 @@ export function endlessList<R>(kind: Kind, filtersAtom: Atom<object>) {
     const key = keys.pages(account, kind, filters);
     return {
       queryKey: key,
-      queryFn: (context) => readEndless<R>({ client, account, kind, key }, filters, context),
+      queryFn: () => readEndless<R>({ client, account, kind, key }, filters),
       enabled: account !== null,
+      // The viewers that subscribe as a screen opens share the answer just received.
+      staleTime: JUST_READ_MS,
     };
   });
   return { kind, keyAtom, queryAtom };
@@ -222,7 +227,7 @@ interface Progress {
 const progressOf = new WeakMap<Query, Progress>();
 const RESUMABLE_MS = 2 * 60 * 1000;
 
-async function readAll<R>(scope: ListScope, { signal }: QueryFunctionContext): Promise<ListData<R>> {
+async function readAll<R>(scope: ListScope, context: QueryFunctionContext): Promise<ListData<R>> {
   const { client, account, kind, key } = scope;
   const query = findQuery(client, key);
   let progress = query ? progressOf.get(query) : undefined;
@@ -231,9 +236,14 @@ async function readAll<R>(scope: ListScope, { signal }: QueryFunctionContext): P
     if (query) progressOf.set(query, progress);
   }
   const size = ALL_RECORDS_PAGE_SIZE;
+  let signal: AbortSignal | undefined;
   try {
     while (progress.position) {
-      const page = await readPage(scope, signal, pageInput(kind, {}, progress.position, size, "all"));
+      // Read only once a page has come: from then on the read stops when its viewers go (and
+      // goes on from here when asked again).
+      if (signal?.aborted) throw signal.reason;
+      const page = await readPage(scope, pageInput(kind, {}, progress.position, size, "all"));
+      signal = context.signal;
       const next = advance(progress.trail, page, progress.position, size);
       for (const row of page) progress.rows.push(row);
       progress.position = next;
@@ -242,7 +252,7 @@ async function readAll<R>(scope: ListScope, { signal }: QueryFunctionContext): P
     }
   } catch (failure) {
     progress.failures += 1;
-    if (signal.aborted || !shouldRetryQuery(0, failure)) query && progressOf.delete(query);
+    if (query && !signal?.aborted && !shouldRetryQuery(0, failure)) progressOf.delete(query);
     throw failure;
   }
   if (query) progressOf.delete(query);
@@ -318,7 +328,7 @@ export function oneRecordAtom<R>(kind: Kind, id: string): Atom<QueryObserverResu
       const key = keys.one(account, kind, id);
       return {
         queryKey: key,
-        queryFn: ({ signal }) => readFor(client, account, key, signal, () => send(procedure, id)),
+        queryFn: () => readFor(client, account, key, () => send(procedure, id)),
         enabled: account !== null && id !== "" && !!procedure,
         // A record read by id is kept up to date by the changes made here.
         staleTime: 5 * 60 * 1000,

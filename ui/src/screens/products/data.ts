@@ -31,7 +31,7 @@ export const productCodeSupportQueryAtom = atomWithQuery((get) => {
   const key = keys.info(account, "supports_product_code");
   return {
     queryKey: key,
-    queryFn: ({ signal }) => readFor(client, account, key, signal, () => rpcClient.query("service_info.supports_product_code")),
+    queryFn: () => readFor(client, account, key, () => rpcClient.query("service_info.supports_product_code")),
     enabled: account !== null,
   };
 });
