@@ -82,10 +82,11 @@ export function useRecordById<T>(kind: Kind, id: string | null | undefined): Loo
     [client, name],
   );
   const held = useSyncExternalStore(subscribe, () => (id ? (indexOf(client, account, kind).get(id) as T | undefined) : undefined));
-  // Only an id nothing holds reads its own record ("" never reads).
-  const asked = useAtomValue(oneRecordAtom<T>(kind, id && held === undefined ? id : ""));
+  // Only an id nothing under the known account holds reads its own record ("" never reads).
+  const asked = useAtomValue(oneRecordAtom<T>(kind, id && account !== null && held === undefined ? id : ""));
   if (!id) return { kind: "none" };
   if (held !== undefined) return { kind: "found", record: held };
   if (asked.data !== undefined) return { kind: "found", record: asked.data };
-  return asked.isPending && asked.fetchStatus !== "idle" ? { kind: "loading" } : { kind: "missing" };
+  // A failed read has settled: the record is missing.
+  return asked.isPending ? { kind: "loading" } : { kind: "missing" };
 }
