@@ -10,7 +10,7 @@ import { host, pagedRows } from "@/test/screens";
 import { activeAccountQueryAtom, switchAccountMutationAtom } from "./accounts";
 import type { ListData } from "./confirmed";
 import { keys } from "./keys";
-import { allRecordsOf, endlessList, fetchMore, filtersAtom, rowsOf, useEndlessList } from "./lists";
+import { ALL_RECORDS_FRESH_MS, allRecordsOf, endlessList, fetchMore, filtersAtom, rowsOf, useAllRecords, useEndlessList } from "./lists";
 import { useRecordById } from "./lookups";
 import { idAndUpdates, recordMutationAtom } from "./mutation";
 import { PagingStalled } from "./paging";
@@ -389,5 +389,31 @@ describe("names from ids", () => {
     await act(() => s.rename("p3", "Renamed near"));
     expect(result.current.listed).toMatchObject({ kind: "found", record: { name: "Renamed near" } });
     expect(byId()).toEqual(["p44"]);
+  });
+});
+
+describe("every record for a select", () => {
+  it("is read again in the background when shown and older than a few minutes, offering what it held meanwhile", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const s = setup(3);
+    cleanup = s.done;
+    const allReads = () => s.listInputs().filter((i) => i.page_size === 100).length;
+    const first = renderHook(() => useAllRecords<PolicyResponse>("policy", true), { wrapper: s.wrapper });
+    await waitFor(() => expect(first.result.current.rows).toHaveLength(3));
+    first.unmount();
+    // Another client adds a policy; a select shown soon after offers what was read.
+    s.records["acc-1"].unshift(policy(99, "elsewhere-"));
+    const soon = renderHook(() => useAllRecords<PolicyResponse>("policy", true), { wrapper: s.wrapper });
+    await vi.advanceTimersByTimeAsync(50);
+    expect(allReads()).toBe(1);
+    soon.unmount();
+    await vi.advanceTimersByTimeAsync(ALL_RECORDS_FRESH_MS);
+    s.hold.when = (input) => input.page_size === 100;
+    const later = renderHook(() => useAllRecords<PolicyResponse>("policy", true), { wrapper: s.wrapper });
+    await vi.waitFor(() => expect(allReads()).toBe(2));
+    // While the read runs, the records held stay offered.
+    expect(later.result.current.rows.map((p) => p.id)).toEqual(["p1", "p2", "p3"]);
+    s.hold.gate.release();
+    await waitFor(() => expect(later.result.current.rows.map((p) => p.id)).toEqual(["elsewhere-99", "p1", "p2", "p3"]));
   });
 });
