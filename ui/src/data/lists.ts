@@ -102,6 +102,7 @@ async function readEndless<R>(scope: ListScope, filters: object): Promise<ListDa
     const next = advance(now.trail, page, position, size);
     return { pages: [...now.pages, overlay(client, account, kind, page, mark)], next, trail: now.trail };
   }
+  if (query) failedMore.delete(query);
   const page = (await readPage(scope, pageInput(kind, filters, FIRST_PAGE, size))) as R[];
   const trail = newTrail();
   const next = advance(trail, page, FIRST_PAGE, size);
