@@ -19,11 +19,14 @@ const { relation } = service;
 
 const name = (n) => `Licence ${String(n).padStart(4, "0")}`;
 // The owner lies beyond the first 20 users: added first, it is the oldest.
-const farUser = service.add("users", { attributes: { email: "far.owner@example.test" } });
+const FAR_EMAIL = "far.owner@example.test";
+const farUser = service.add("users", { attributes: { email: FAR_EMAIL } });
 for (let n = 1; n <= 24; n += 1) service.add("users", { attributes: { email: `user${String(n).padStart(2, "0")}@example.test` } });
+const product = service.add("products", { attributes: { name: "Studio Suite" } });
+const policy = service.add("policies", { attributes: { name: "Yearly" }, relationships: { product: relation("products", product.id) } });
 for (let n = 1; n <= TOTAL; n += 1) {
   const owner = n === TOTAL ? { owner: relation("users", farUser.id) } : {};
-  service.add("licenses", { attributes: { name: name(n) }, relationships: owner });
+  service.add("licenses", { attributes: { name: name(n) }, relationships: { policy: relation("policies", policy.id), ...owner } });
 }
 for (let n = 1; n <= 45; n += 1) service.add("products", { attributes: { name: `Product ${String(n).padStart(2, "0")}` } });
 
@@ -39,11 +42,31 @@ const drawnNames = () =>
     return [...el.querySelectorAll("tbody tr")].map((tr) => /Licence \d{4}/.exec(tr.textContent ?? "")?.[0]).filter(Boolean);
   });
 
+/** The licence names of the rows wholly in the table's view. */
+const visibleNames = () =>
+  scroller().evaluate(async (el) => {
+    await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+    const view = el.getBoundingClientRect();
+    return [...el.querySelectorAll("tbody tr")]
+      .filter((tr) => {
+        const box = tr.getBoundingClientRect();
+        return box.top >= view.top + 40 && box.bottom <= view.bottom;
+      })
+      .map((tr) => /Licence \d{4}/.exec(tr.textContent ?? "")?.[0])
+      .filter(Boolean);
+  });
+
 /** Scrolls the table to its end and waits for the next page to be asked for and drawn. */
 async function scrollForNextPage() {
   const asked = furtherPages().length;
-  await scroller().evaluate((el) => el.scrollTo(0, el.scrollHeight));
-  if (!(await until(() => furtherPages().length > asked, 15_000))) return false;
+  // Scrolled again while nothing is asked: a dialog closing hands the focus back to its row,
+  // which may scroll the view away from the end.
+  const asking = await until(async () => {
+    if (furtherPages().length > asked) return true;
+    await scroller().evaluate((el) => el.scrollTo(0, el.scrollHeight));
+    return false;
+  }, 15_000);
+  if (!asking) return false;
   await page.getByText("Loading more licenses...").waitFor({ state: "detached" });
   return true;
 }
@@ -93,19 +116,23 @@ async function rename(from, to) {
         check();
       }),
     [to],
-  );
+  ).then(async (took) => {
+    await page.getByRole("dialog", { name: "Edit License" }).waitFor({ state: "detached" });
+    return took;
+  });
 }
 
 step("the licences screen opens on the newest licence, its owner named by e-mail", async () => {
   await s.signIn("licenses");
   await page.getByText(name(TOTAL), { exact: true }).waitFor();
-  await row(name(TOTAL)).getByText(farUser.attributes.email).waitFor();
+  await row(name(TOTAL)).getByText(FAR_EMAIL).waitFor();
 });
 
 step("a rename while the reader keeps scrolling at the end shows in its row, and stays shown", async () => {
   while (furtherPages().length < 19) assert.ok(await scrollForNextPage(), "no further page was asked for");
-  const last = name(TOTAL - 400 + 1);
-  await row(last).waitFor();
+  // A row at the end of what the reader sees (below the sticky header).
+  const last = (await visibleNames()).at(-1);
+  assert.ok(last, "no licence row in view");
   const before = licenceLists().length;
   const beforeFurther = furtherPages().length;
   const took = await rename(last, `${last} renamed`);
@@ -146,11 +173,11 @@ step("an owner's new e-mail shows on its licence at once", async () => {
   await page.getByText("user24@example.test", { exact: true }).waitFor();
   // The owner is on the second page.
   await until(async () => {
-    if ((await row(farUser.attributes.email).count()) > 0) return true;
+    if ((await row(FAR_EMAIL).count()) > 0) return true;
     await users.evaluate((el) => el.scrollTo(0, el.scrollHeight));
     return false;
   }, 15_000);
-  await row(farUser.attributes.email).getByRole("button", { name: "Open menu" }).click();
+  await row(FAR_EMAIL).getByRole("button", { name: "Open menu" }).click();
   await page.getByRole("menuitem", { name: "Edit User", exact: true }).click();
   const dialog = page.getByRole("dialog", { name: "Edit User" });
   await dialog.getByLabel("Email *").fill("far.renamed@example.test");
@@ -161,7 +188,7 @@ step("an owner's new e-mail shows on its licence at once", async () => {
   const before = readsById();
   await page.getByRole("link", { name: "Licenses", exact: true }).click();
   await row(name(TOTAL)).getByText("far.renamed@example.test").waitFor({ timeout: 1_000 });
-  assert.equal(await row(name(TOTAL)).getByText(farUser.attributes.email).count(), 0);
+  assert.equal(await row(name(TOTAL)).getByText(FAR_EMAIL).count(), 0);
   assert.equal(readsById(), before, "the owner was read again to show the change");
   await screenshot("owner-renamed");
 });
@@ -169,7 +196,7 @@ step("an owner's new e-mail shows on its licence at once", async () => {
 /** The moments (ms) the stand-in saw the requests matching `match`, noted as they arrive. */
 function watchArrivals(match) {
   const seen = [];
-  let counted = 0;
+  let counted = service.requests.filter(match).length;
   const timer = setInterval(() => {
     const now = service.requests.filter(match).length;
     for (; counted < now; counted += 1) seen.push(Date.now());
@@ -179,21 +206,12 @@ function watchArrivals(match) {
 
 const productPages = (r) => r.method === "GET" && /\/products$/.test(r.path) && r.query.get("page[size]") === "20";
 
-step("a list refused with 429 and Retry-After: 4 is asked again no sooner than 4 s", async () => {
-  service.refuse({ method: "GET", path: /\/products$/, query: (q) => q.get("page[size]") === "20", status: 429, retryAfter: 4, code: "TOO_MANY_REQUESTS", detail: "Throttled" });
-  const arrivals = watchArrivals(productPages);
-  await page.getByRole("link", { name: "Products", exact: true }).click();
-  await page.getByText("Product 45", { exact: true }).waitFor({ timeout: 20_000 });
-  arrivals.stop();
-  assert.ok(arrivals.seen.length >= 2, "the list was not asked for again");
-  const waited = arrivals.seen[1] - arrivals.seen[0];
-  assert.ok(waited >= 3_950, `asked again after ${waited} ms`);
-});
-
 step("a paging that repeats its records ends in an error within two pages", async () => {
   const firstPage = service.all("products").slice(-20).reverse();
   service.refuse({ method: "GET", path: /\/products$/, query: (q) => q.has("page[cursor]"), status: 200, body: { data: firstPage }, times: -1 });
   const cursorPages = () => service.requests.filter((r) => productPages(r) && r.query.has("page[cursor]")).length;
+  await page.getByRole("link", { name: "Products", exact: true }).click();
+  await page.getByText("Product 45", { exact: true }).waitFor();
   await page.locator("[data-slot=record-table-scroll]").evaluate((el) => el.scrollTo(0, el.scrollHeight));
   await page.getByText("the rest of the list could not be read").waitFor({ timeout: 15_000 });
   await page.waitForTimeout(2_000);
@@ -201,6 +219,21 @@ step("a paging that repeats its records ends in an error within two pages", asyn
   await page.getByRole("button", { name: "Retry" }).waitFor();
   service.allow();
   await screenshot("paging-repeated");
+});
+
+// Last: the wait reaches the page only once the native side hands it on with its error.
+step("a list refused with 429 and Retry-After: 4 is asked again no sooner than 4 s", async () => {
+  await page.getByRole("link", { name: "Licenses", exact: true }).click();
+  await page.getByRole("heading", { level: 1, name: "Licenses", exact: true }).waitFor();
+  service.refuse({ method: "GET", path: /\/products$/, query: (q) => q.get("page[size]") === "20" && !q.has("page[cursor]"), status: 429, retryAfter: 4, code: "TOO_MANY_REQUESTS", detail: "Throttled" });
+  const arrivals = watchArrivals((r) => productPages(r) && !r.query.has("page[cursor]"));
+  await page.getByRole("link", { name: "Products", exact: true }).click();
+  await until(() => arrivals.seen.length >= 2, 20_000);
+  arrivals.stop();
+  assert.ok(arrivals.seen.length >= 2, "the list was not asked for again");
+  const waited = arrivals.seen[1] - arrivals.seen[0];
+  assert.ok(waited >= 3_950, `asked again after ${waited} ms`);
+  await page.getByText("Product 45", { exact: true }).waitFor();
 });
 
 await s.run();
