@@ -12,6 +12,8 @@
 //  - sorting every loaded row by one header click;
 //  - JS heap (after a collection) and DOM elements with every row loaded;
 //  - list requests that reached the service per page shown;
+//  - renaming the last licence with every row loaded: from "Update License" to its row showing the
+//    new name, and the list requests that follow (until the row shows it, and 3 s later);
 //  - opening the details of a webhook event whose payload is a 20,000-entry array;
 //  - the longest keystroke of fast typing into the policy form after a failed submit;
 //  - Add Machine's licence select over every licence: its first read (from the button to the
@@ -218,6 +220,35 @@ try {
   const heap = (await cdp.send("Runtime.getHeapUsage")).usedSize;
   const elements = await page.evaluate(() => document.getElementsByTagName("*").length);
 
+  // Renaming the last licence, far down the loaded list: from the click on "Update License" to
+  // the frame its row shows the new name, and what that costs at the service.
+  let edit = null;
+  if (tableStands && reached === records) {
+    const last = name(records);
+    const renamed = `${last} renamed`;
+    await page.evaluate(() => {
+      const scroller = window.__bench.scroller();
+      scroller.scrollTop = scroller.scrollHeight;
+    });
+    await page.getByRole("row").filter({ hasText: last }).getByRole("button", { name: "Open menu" }).click();
+    await page.getByRole("menuitem", { name: "Edit License" }).click();
+    const dialog = page.getByRole("dialog", { name: "Edit License" });
+    await dialog.getByLabel("License Name").fill(renamed);
+    const beforeEdit = listRequests();
+    const time = await page.evaluate(
+      ([text]) =>
+        window.__bench.after(
+          () =>
+            [...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === "Update License").click(),
+          () => window.__bench.rowNearEnd(text),
+        ),
+      [renamed],
+    );
+    const untilShown = listRequests() - beforeEdit;
+    await page.waitForTimeout(3000);
+    edit = { time, untilShown, settled: listRequests() - beforeEdit };
+  }
+
   const sort = tableStands
     ? await page.evaluate(() =>
         window.__bench.after(
@@ -246,6 +277,13 @@ try {
   console.log(`DOM elements with ${reached} rows loaded: ${elements}`);
   console.log(
     `licence list requests: ${openRequests} on opening the screen; ${totalRequests} for ${pages} pages and the empty page after them`,
+  );
+
+  console.log(
+    edit
+      ? `rename the last of ${records} loaded licences: its row showed the change after ${ms(edit.time)}; ` +
+          `list requests: ${edit.untilShown} until then, ${edit.settled} within 3 s`
+      : "rename the last licence: n/a (the list did not reach its end)",
   );
 
   // Webhook events with large payloads: from "View Details" to the payload's tree shown.

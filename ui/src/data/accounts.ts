@@ -2,9 +2,9 @@ import { atom, useAtomValue, useSetAtom } from "jotai";
 import { atomWithQuery, queryClientAtom } from "jotai-tanstack-query";
 import { useEffect } from "react";
 import type { AccountConfig } from "@/bindings";
-import { accountEpoch, activeAccountRead } from "./accountLedger";
+import { accountEpoch, activeAccountRead } from "./accountScope";
+import { ACCOUNTS_KEY, ACTIVE_ACCOUNT_KEY } from "./keys";
 import { recordMutationAtom } from "./mutation";
-import { queryKey } from "./queryKeys";
 import { rpcClient } from "./rpcClient";
 import { forConsole } from "./rpcError";
 
@@ -12,14 +12,14 @@ import { forConsole } from "./rpcError";
 export const PUBLIC_API_URL = "https://api.keygen.sh";
 
 export const accountsQueryAtom = atomWithQuery(() => ({
-  queryKey: queryKey("settings.get_accounts"),
+  queryKey: ACCOUNTS_KEY,
   queryFn: () => rpcClient.query("settings.get_accounts"),
 }));
 
 export const activeAccountQueryAtom = atomWithQuery((get) => {
   const client = get(queryClientAtom);
   return {
-    queryKey: queryKey("settings.get_active_account"),
+    queryKey: ACTIVE_ACCOUNT_KEY,
     queryFn: async () => {
       const epoch = accountEpoch(client);
       const active = await rpcClient.query("settings.get_active_account");
@@ -31,7 +31,7 @@ export const activeAccountQueryAtom = atomWithQuery((get) => {
 });
 
 const accountState = {
-  refetch: [queryKey("settings.get_accounts"), queryKey("settings.get_active_account")],
+  refetch: [ACCOUNTS_KEY, ACTIVE_ACCOUNT_KEY],
   awaitRefetch: true,
 };
 

@@ -18,7 +18,7 @@ function setup(switchHandler: (input: unknown) => unknown) {
     procedure: "settings.switch_account",
     event: "Account Switched",
     failureText: "Account switch failed:",
-    lists: ["settings.get_accounts"],
+    refetch: [["settings.get_accounts"]],
   });
   const unmount = store.sub(mutationAtom, () => {});
   return { requests, client, store, mutationAtom, unmount };
@@ -36,16 +36,13 @@ afterEach(() => {
 });
 
 describe("record mutations", () => {
-  it("records its event once, returns the result and reloads both lists of its kind", async () => {
+  it("records its event once, returns the result and reads again what it names", async () => {
     const { client, store, mutationAtom, unmount } = setup(() => ({ success: true, message: "ok" }));
     const refetch = vi.spyOn(client, "invalidateQueries");
     const result = await store.get(mutationAtom).mutateAsync({ account_id: "a1" });
     expect(result).toEqual({ success: true, message: "ok" });
     expect(tracked()).toEqual([{ eventName: "Account Switched", properties: {} }]);
-    expect(refetch.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([
-      ["settings.get_accounts"],
-      ["settings.get_accounts_infinite"],
-    ]);
+    expect(refetch.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([["settings.get_accounts"]]);
     unmount();
   });
 

@@ -84,6 +84,30 @@ describe("query cache", () => {
     expect(retryDelay(failures)).toBe(ms);
   });
 
+  it.each<[string, number, unknown, number]>([
+    ["a wait longer than the doubling", 0, new RpcError(429, "slow down", 4), 4000],
+    ["a wait beyond the 30 s cap", 5, new RpcError(429, "slow down", 90), 90_000],
+    ["a wait shorter than the doubling", 2, new RpcError(429, "slow down", 1), 4000],
+    ["a fraction of a second", 0, new RpcError(429, "slow down", 1.5), 1500],
+    ["no wait named", 1, new RpcError(429, "slow down"), 2000],
+    ["a failure raised in the page", 0, new Error("emit failed"), 1000],
+  ])("never asks again sooner than the service said: %s", (_name, failures, failure, ms) => {
+    expect(retryDelay(failures, failure)).toBe(ms);
+  });
+
+  it("asks a rate-limited query again only after the service's Retry-After", async () => {
+    vi.useFakeTimers();
+    const queryFn = vi.fn(() => Promise.reject(new RpcError(429, "Too many requests", 4)));
+    const { unsubscribe } = observe(queryFn);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(queryFn).toHaveBeenCalledTimes(1);
+    await vi.advanceTimersByTimeAsync(3999);
+    expect(queryFn).toHaveBeenCalledTimes(1);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(queryFn).toHaveBeenCalledTimes(2);
+    unsubscribe();
+  });
+
   it("counts a result stale at once, refetches on a new viewer and not on focus", async () => {
     const queryFn = vi.fn(() => Promise.resolve(["a"]));
     const { client, observer, unsubscribe } = observe(queryFn);

@@ -98,7 +98,23 @@ describe("rpcClient", () => {
     const failure = await call.catch((e: unknown) => e);
     expect(failure).toBeInstanceOf(RpcError);
     expect(failure).not.toBeInstanceOf(Error);
-    expect(failure).toMatchObject({ code: 404, message: "Account with id 'x' not found" });
+    expect(failure).toMatchObject({ code: 404, message: "Account with id 'x' not found", retryAfterSeconds: null });
+  });
+
+  it.each<[string, unknown, number | null]>([
+    ["the wait the service named", { retry_after_seconds: 4 }, 4],
+    ["a wait of a fraction of a second", { retry_after_seconds: 0.5 }, 0.5],
+    ["no wait (null)", null, null],
+    ["a wait that is no number", { retry_after_seconds: "4" }, null],
+    ["a wait below zero", { retry_after_seconds: -1 }, null],
+    ["another shape", ["retry_after_seconds", 4], null],
+  ])("carries on the RpcError %s", async (_name, data, seconds) => {
+    const client = createRpcClient();
+    const call = client.query("settings.get_accounts");
+    await settle();
+    answer(requests()[0].id, { type: "error", data: { code: 429, message: "Too many requests", data } });
+    const failure = await call.catch((e: unknown) => e);
+    expect(failure).toMatchObject({ code: 429, message: "Too many requests", retryAfterSeconds: seconds });
   });
 
   describe("every call ends, whatever the native side answers", () => {

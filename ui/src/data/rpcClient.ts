@@ -2,13 +2,12 @@
 // answers come back as `rpc:transport:resp` events, matched by request id.
 import type { Procedures } from "@/bindings";
 import * as shell from "@/shell/host";
-import { RpcError } from "./rpcError";
+import { retryAfterOf, RpcError } from "./rpcError";
 
 type Queries = Procedures["queries"];
 type Mutations = Procedures["mutations"];
 export type QueryKeyName = Queries["key"];
 export type MutationKeyName = Mutations["key"];
-export type ProcedureKey = QueryKeyName | MutationKeyName;
 
 type Entry<U, K> = Extract<U, { key: K }>;
 export type QueryInput<K extends QueryKeyName> = Entry<Queries, K>["input"];
@@ -95,9 +94,9 @@ function readAnswer(payload: unknown): Answer {
  */
 function errorOf(data: unknown): RpcError | null {
   if (!data || typeof data !== "object") return null;
-  const { code, message } = data as { code?: unknown; message?: unknown };
+  const { code, message, data: carried } = data as { code?: unknown; message?: unknown; data?: unknown };
   if (typeof message !== "string") return null;
-  return new RpcError(typeof code === "number" ? code : 500, message);
+  return new RpcError(typeof code === "number" ? code : 500, message, retryAfterOf(carried));
 }
 
 function newRequestId(pending: Map<string, Waiter>): string {

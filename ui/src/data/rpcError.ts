@@ -8,6 +8,8 @@ export class RpcError {
   constructor(
     readonly code: number,
     readonly message: string,
+    /** How long the service asked to be left alone (Retry-After, or its rate limit's reset); null when it did not say. */
+    readonly retryAfterSeconds: number | null = null,
   ) {}
 
   toString(): string {
@@ -17,6 +19,16 @@ export class RpcError {
 
 export function isRpcError(value: unknown): value is RpcError {
   return value instanceof RpcError;
+}
+
+/**
+ * The wait an error answer's inner data names: `{"retry_after_seconds": N}` with N a finite
+ * number of seconds, not below zero. Anything else (null, another shape) names none.
+ */
+export function retryAfterOf(data: unknown): number | null {
+  if (!data || typeof data !== "object") return null;
+  const seconds = (data as { retry_after_seconds?: unknown }).retry_after_seconds;
+  return typeof seconds === "number" && Number.isFinite(seconds) && seconds >= 0 ? seconds : null;
 }
 
 /**

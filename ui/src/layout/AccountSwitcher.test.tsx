@@ -5,6 +5,7 @@ import { describe, expect, it, vi } from "vitest";
 import { App } from "@/app/App";
 import type { FakeHost } from "@/shell/fakeHost";
 import { account, serveAccounts } from "@/test/nativeAccounts";
+import { NativeRefusal } from "@/test/rpcHost";
 import { switchedPath } from "./AccountSwitcher";
 
 describe("switchedPath", () => {
@@ -46,5 +47,27 @@ describe("AccountSwitcher", () => {
     expect(host.calls.filter((c) => c.cmd === "plugin:mixpanel|track").map((c) => c.args)).toEqual([
       { eventName: "Account Switched", properties: {} },
     ]);
+  });
+
+  it("says so in a toast when the switch is refused, and stays where it was", async () => {
+    const host = window.__QUORVEL__ as FakeHost;
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
+    serveAccounts(host, [account("id-ada", "Ada"), account("id-bob", "Bob")], "id-ada", {
+      "settings.switch_account": () => {
+        throw new NativeRefusal(500, "Failed to save settings");
+      },
+    });
+    render(
+      <MemoryRouter initialEntries={["/dashboard/id-ada/settings"]}>
+        <App />
+        <LocationProbe />
+      </MemoryRouter>,
+    );
+    await userEvent.click(await screen.findByRole("combobox"));
+    await userEvent.click(await screen.findByRole("menuitem", { name: /Bob/ }));
+    expect(await screen.findByText("Failed to switch account", {}, { timeout: 10_000 })).toBeInTheDocument();
+    expect(path).toBe("/dashboard/id-ada/settings");
+    expect(screen.getByRole("combobox")).toHaveTextContent("Ada");
+    log.mockRestore();
   });
 });

@@ -1,6 +1,7 @@
 import { CheckIcon, ChevronsUpDownIcon, PlusIcon } from "lucide-react";
 import { useState } from "react";
 import { matchPath, useLocation, useNavigate } from "react-router";
+import { toast } from "sonner";
 import { useAccounts } from "@/data/accounts";
 import { forConsole } from "@/data/rpcError";
 import { Avatar, AvatarFallback } from "@/kit/avatar";
@@ -38,6 +39,7 @@ export function AccountSwitcher() {
       navigate(switchedPath(pathname, id));
     } catch (failure) {
       console.error("Failed to switch account:", forConsole(failure));
+      toast.error("Failed to switch account");
     }
   };
 

@@ -110,7 +110,3 @@ export function installFakeHost(): FakeHost {
   window.__QUORVEL__ = fake;
   return fake;
 }
-
-export function removeFakeHost(): void {
-  delete window.__QUORVEL__;
-}

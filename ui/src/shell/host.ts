@@ -49,10 +49,6 @@ function host(): QuorvelHost {
   return h;
 }
 
-export function hasShell(): boolean {
-  return typeof window !== "undefined" && window.__QUORVEL__ !== undefined;
-}
-
 /** Runs a host command; the shell's refusal text becomes a ShellError. */
 export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   const h = host();

@@ -7,6 +7,8 @@ export class NativeRefusal {
   constructor(
     readonly code: number,
     readonly message: string,
+    /** The error's inner data as the native side sends it (`{"retry_after_seconds": N}` or null). */
+    readonly data: unknown = null,
   ) {}
 }
 
@@ -28,7 +30,7 @@ export function serveRpc(host: FakeHost, procedures: Record<string, ProcedureHan
         result = { type: "response", data: (await handler(request.params.input)) ?? null };
       } catch (refusal) {
         const r = refusal as NativeRefusal;
-        result = { type: "error", data: { code: r.code, message: r.message, data: null } };
+        result = { type: "error", data: { code: r.code, message: r.message, data: r.data ?? null } };
       }
       host.deliver("rpc:transport:resp", { jsonrpc: "2.0", id: request.id, result });
     });

@@ -8,7 +8,7 @@ import type { ReactNode } from "react";
 import { MemoryRouter } from "react-router";
 import { vi } from "vitest";
 import { createQueryClient } from "@/data/queryClient";
-import { queryKey } from "@/data/queryKeys";
+import { ACCOUNTS_KEY, ACTIVE_ACCOUNT_KEY } from "@/data/keys";
 import { SidebarProvider } from "@/kit/sidebar";
 import { Toaster } from "@/kit/sonner";
 import type { FakeHost } from "@/shell/fakeHost";
@@ -33,8 +33,8 @@ export function renderScreen(ui: ReactNode, procedures: Record<string, Procedure
   const { requests } = serveAccounts(host(), [main], "acc-1", procedures);
   const client = createQueryClient();
   // The dashboard shows a screen only once the active account is known, as here.
-  client.setQueryData(queryKey("settings.get_accounts"), [main]);
-  client.setQueryData(queryKey("settings.get_active_account"), main);
+  client.setQueryData(ACCOUNTS_KEY, [main]);
+  client.setQueryData(ACTIVE_ACCOUNT_KEY, main);
   if (!options.retry) {
     const defaults = client.getDefaultOptions();
     client.setDefaultOptions({ ...defaults, queries: { ...defaults.queries, retry: false } });

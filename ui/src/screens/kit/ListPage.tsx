@@ -1,8 +1,10 @@
 // The frame of a record list screen and its three states: the skeleton of a
 // first load, the error view, and the table with its dialogs.
+import { useAtomValue } from "jotai";
 import { AlertCircleIcon, type LucideIcon } from "lucide-react";
 import { cloneElement, isValidElement, useEffect, type ReactNode } from "react";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/kit/card";
+import { activeAccountIdAtom } from "@/data/accounts";
 import { Skeleton } from "@/kit/skeleton";
 import { PageHeader } from "@/layout/PageHeader";
 import { consoleFailure, errorViewText } from "./errors";
@@ -39,10 +41,17 @@ export interface ListPageProps {
 export function ListPage({ title, isInitialLoading, error, skeleton, errorView, children }: ListPageProps) {
   const failed = (failure: unknown) =>
     isValidElement<{ error?: unknown }>(errorView) ? cloneElement(errorView, { error: failure }) : errorView;
+  // Each account's list is a table of its own: it opens at the top, not where the other one was.
+  const account = useAtomValue(activeAccountIdAtom) ?? "";
   let body: ReactNode;
   if (isInitialLoading) body = <PageFrame title={title}>{skeleton}</PageFrame>;
   else if (error) body = errorView;
-  else body = <PageFrame title={title}>{children}</PageFrame>;
+  else
+    body = (
+      <PageFrame key={account} title={title}>
+        {children}
+      </PageFrame>
+    );
   return (
     <ScreenBoundary fallback={failed} consoleLine={`${title} screen failed:`}>
       {body}

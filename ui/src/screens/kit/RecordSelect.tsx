@@ -1,7 +1,7 @@
 // A form's select over records of the service: every record (not a first page), narrowed as the
 // user types, and entries with the same name told apart by a detail of their own.
-import type { QueryObserverResult } from "@tanstack/react-query";
-import { useAtomValue, type Atom } from "jotai";
+import { useAllRecords } from "@/data/lists";
+import type { Kind } from "@/data/paging";
 import { CheckIcon, ChevronDownIcon, Loader2Icon } from "lucide-react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
@@ -33,14 +33,18 @@ export function labelledOptions(options: readonly RecordOption[]): { value: stri
   }));
 }
 
-/** The options of every record a query holds; `toOption` must keep its identity between renders. */
+/**
+ * The options of every record of a kind; `toOption` must keep its identity between renders. A
+ * select shown with a read older than a few minutes has it read again in the background, the
+ * records held offered meanwhile.
+ */
 export function useRecordChoices<R>(
-  queryAtom: Atom<QueryObserverResult<R[], unknown>>,
+  kind: Kind,
   toOption: (record: R) => RecordOption,
-): { options: RecordOption[]; loading: boolean } {
-  const query = useAtomValue(queryAtom);
-  const options = useMemo(() => (query.data ?? []).map(toOption), [query.data, toOption]);
-  return { options, loading: query.isPending };
+): { options: RecordOption[]; loading: boolean; error: unknown } {
+  const { rows, isPending, error } = useAllRecords<R>(kind, true);
+  const options = useMemo(() => rows.map(toOption), [rows, toOption]);
+  return { options, loading: isPending && !error, error };
 }
 
 /**

@@ -34,7 +34,8 @@ function procedures(rows: LicenseResponse[], extra: Record<string, ProcedureHand
     "policy.get_policy": () => {
       throw new NativeRefusal(404, "Failed to fetch policy: not found");
     },
-    "user.get_user": () => {
+    "user.get_user": (id: unknown) => {
+      if (id === "u-1") return user("u-1", "ada@example.test");
       throw new NativeRefusal(404, "Failed to fetch user: not found");
     },
     ...extra,
@@ -86,8 +87,8 @@ describe("licences screen", () => {
     ]);
     await userEvent.keyboard("{Escape}");
     expect(menuItems(await openMenu("Licence b"))).toEqual(["Copy License Key", "View Details", "Delete License"]);
-    // The owner in the short list was never asked for by id.
-    expect(view.inputs("user.get_user")).toEqual([]);
+    // The owner was asked for once for both of its places (the row and no list of users held it).
+    expect(view.inputs("user.get_user")).toEqual(["u-1"]);
   }, 30_000);
 
   it("suspend runs once while its call is out, then toasts and records one event", async () => {

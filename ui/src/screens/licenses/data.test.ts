@@ -7,16 +7,15 @@ import type { FakeHost } from "@/shell/fakeHost";
 import { account, serveAccounts } from "@/test/nativeAccounts";
 import { NativeRefusal, type ProcedureHandler } from "@/test/rpcHost";
 import { pagedRows } from "@/test/screens";
-import {
-  defaultLicenseFilters,
-  infiniteLicensesQueryAtom,
-  licenseFiltersAtom,
-  licensePageInput,
-  licensesQueryAtom,
-  suspendLicenseMutationAtom,
-  updateLicenseMutationAtom,
-} from "./data";
-import { userEmailLookupAtom } from "./owners";
+import { renderHook, waitFor } from "@testing-library/react";
+import { Provider } from "jotai";
+import { createElement, type ReactNode } from "react";
+import type { ListData } from "@/data/confirmed";
+import { keys } from "@/data/keys";
+import { fetchMore, rowsOf } from "@/data/lists";
+import { FIRST_PAGE, pageInput } from "@/data/paging";
+import { defaultLicenseFilters, licenseFiltersAtom, licenseList, suspendLicenseMutationAtom, updateLicenseMutationAtom } from "./data";
+import { useUserEmail } from "./owners";
 
 const host = () => window.__QUORVEL__ as FakeHost;
 
@@ -40,7 +39,8 @@ function setup(procedures: Record<string, ProcedureHandler>) {
   const unsubs: (() => void)[] = [];
   const watch = (a: Parameters<typeof store.sub>[0]) => unsubs.push(store.sub(a, () => {}));
   const sent = (path: string) => requests.filter((r) => r.params.path === path);
-  return { store, client, watch, sent, done: () => unsubs.forEach((u) => u()) };
+  const wrapper = ({ children }: { children: ReactNode }) => createElement(Provider, { store }, children);
+  return { store, client, watch, sent, wrapper, done: () => unsubs.forEach((u) => u()) };
 }
 
 const tracked = () => host().calls.filter((c) => c.cmd === "plugin:mixpanel|track").map((c) => c.args.eventName);
@@ -59,35 +59,34 @@ describe("filter record and page input", () => {
 
   it("a page asks for its number, 20 rows when the size is unset or 0, and sends empty texts as null", () => {
     const filters: LicenseListOptions = { ...defaultLicenseFilters, page_size: 0, status: "active", product: "", user: "" };
-    expect(licensePageInput(filters, 3)).toEqual({
-      limit: null, page_number: 3, page_size: 20, page_cursor: null, status: "active", product: null, policy: null, owner: null, user: null,
+    expect(pageInput("license", filters, FIRST_PAGE, 20)).toEqual({
+      limit: null, page_number: 1, page_size: 20, page_cursor: null, status: "active", product: null, policy: null, owner: null, user: null,
     });
+    expect(pageInput("license", filters, { number: 3, cursor: "lic-40" }, 20)).toMatchObject({ page_number: null, page_cursor: "lic-40" });
   });
 });
 
 describe("licence lists", () => {
-  it("the endless list asks page after page until one comes back short; the plain list is its first page, asked once", async () => {
+  it("the endless list asks page after page, each after the last licence, until one comes back short", async () => {
     const all = Array.from({ length: 20 }, (_, i) => licence(i + 1));
     const env = setup({ "license.list_licenses": pagedRows(all) });
-    env.watch(licensesQueryAtom);
-    env.watch(infiniteLicensesQueryAtom);
-    await vi.waitFor(() => expect(env.store.get(infiniteLicensesQueryAtom).data?.pages.length).toBe(1), { timeout: 10_000 });
-    expect(env.store.get(infiniteLicensesQueryAtom).hasNextPage).toBe(true);
-    await env.store.get(infiniteLicensesQueryAtom).fetchNextPage();
-    await vi.waitFor(() => expect(env.store.get(infiniteLicensesQueryAtom).hasNextPage).toBe(false), { timeout: 10_000 });
+    env.watch(licenseList.queryAtom);
+    const key = keys.pages("acc-1", "license", defaultLicenseFilters);
+    await vi.waitFor(() => expect(env.client.getQueryData<ListData<LicenseResponse>>(key)?.next).toBeTruthy(), { timeout: 10_000 });
+    await fetchMore(env.client, key);
+    expect(env.client.getQueryData<ListData<LicenseResponse>>(key)?.next).toBeNull();
     const inputs = env.sent("license.list_licenses").map((r) => r.params.input as LicenseListOptions);
-    // The second page follows the last licence of the first.
     expect(inputs.map((i) => [i.limit, i.page_number, i.page_size, i.page_cursor])).toEqual([
       [null, 1, 20, null],
       [null, null, 20, "lic-20"],
     ]);
-    expect(env.store.get(licensesQueryAtom).data).toEqual(all);
+    expect(rowsOf(env.client.getQueryData<ListData<LicenseResponse>>(key))).toEqual(all);
     env.done();
   });
 
-  it("a filter change keys both lists anew and keeps the record across account changes", async () => {
+  it("a filter change keys the list anew and keeps the record across account changes", async () => {
     const env = setup({ "license.list_licenses": () => [] });
-    env.watch(infiniteLicensesQueryAtom);
+    env.watch(licenseList.queryAtom);
     await vi.waitFor(() => expect(env.sent("license.list_licenses")).toHaveLength(1), { timeout: 10_000 });
     env.store.set(licenseFiltersAtom, { ...env.store.get(licenseFiltersAtom), status: "suspended" });
     await vi.waitFor(() => expect(env.sent("license.list_licenses")).toHaveLength(2), { timeout: 10_000 });
@@ -98,17 +97,22 @@ describe("licence lists", () => {
 });
 
 describe("licence changes", () => {
-  it("update sends [id, updates], records one event and reloads both lists", async () => {
-    const env = setup({ "license.update_license": (input) => ({ ...licence(1), name: (input as [string, { name: string }])[1].name }) });
+  it("update sends [id, updates], records one event and puts the answer in the list's row", async () => {
+    const env = setup({
+      "license.list_licenses": () => [licence(1), licence(2)],
+      "license.update_license": (input) => ({ ...licence(1), name: (input as [string, { name: string }])[1].name }),
+    });
     env.watch(updateLicenseMutationAtom);
-    const reload = vi.spyOn(env.client, "invalidateQueries");
+    env.watch(licenseList.queryAtom);
+    const key = keys.pages("acc-1", "license", defaultLicenseFilters);
+    await vi.waitFor(() => expect(env.client.getQueryData(key)).toBeDefined(), { timeout: 10_000 });
     const before = tracked().length;
     const updates = { name: "New" } as never;
     const result = await env.store.get(updateLicenseMutationAtom).mutateAsync({ id: "lic-1", updates });
     expect(result.name).toBe("New");
     expect(env.sent("license.update_license")[0].params.input).toEqual(["lic-1", { name: "New" }]);
     expect(tracked().slice(before)).toEqual(["License Updated"]);
-    expect(reload.mock.calls.map(([f]) => f?.queryKey)).toEqual([["license.list_licenses"], ["license.list_licenses_infinite"]]);
+    expect(rowsOf(env.client.getQueryData<ListData<LicenseResponse>>(key)).map((l) => l.name)).toEqual(["New", "Licence 2"]);
     env.done();
   });
 
@@ -130,44 +134,29 @@ describe("licence changes", () => {
 });
 
 describe("owner lookups", () => {
-  it("an owner in the user list needs no per-id request; one outside it is fetched once for every row", async () => {
-    const env = setup({
-      "user.list_users": () => [user("u-1")],
-      "user.get_user": (id) => user(id as string),
-    });
-    const listed = userEmailLookupAtom("u-1");
-    const outside = userEmailLookupAtom("u-99");
-    env.watch(listed);
-    env.watch(outside);
-    env.watch(userEmailLookupAtom("u-99"));
-    await vi.waitFor(() => expect(env.store.get(outside).email).toBe("u-99@example.test"), { timeout: 10_000 });
-    expect(env.store.get(listed)).toMatchObject({ email: "u-1@example.test", isLoading: false });
+  it("an owner is asked for once for every row showing it; one a list of users holds needs no request", async () => {
+    const env = setup({ "user.get_user": (id) => user(id as string) });
+    env.client.setQueryData(keys.pages("acc-1", "user", { limit: 20 }), { pages: [[user("u-1")]], next: null, trail: { seen: new Set(), cursors: new Set() } });
+    const { result } = renderHook(() => [useUserEmail("u-1"), useUserEmail("u-99"), useUserEmail("u-99")], { wrapper: env.wrapper });
+    await waitFor(() => expect(result.current[1].email).toBe("u-99@example.test"));
+    expect(result.current[0]).toMatchObject({ email: "u-1@example.test", isLoading: false });
+    expect(result.current[2]).toMatchObject({ email: "u-99@example.test", isLoading: false });
     expect(env.sent("user.get_user").map((r) => r.params.input)).toEqual(["u-99"]);
-    expect(env.sent("user.list_users")[0].params.input).toEqual({
-      limit: 20, page_size: null, page_number: null, page_cursor: null, status: null, assigned: null, product: null, group: null, roles: null, metadata: null,
-    });
     env.done();
   });
 
   it("no owner reads No User without any request; a missing user reads No User after its lookup fails", async () => {
-    vi.useFakeTimers({ shouldAdvanceTime: true });
     const env = setup({
-      "user.list_users": () => [],
       "user.get_user": () => {
         throw new NativeRefusal(404, "Failed to fetch user: not found");
       },
     });
-    const none = userEmailLookupAtom("");
-    const gone = userEmailLookupAtom("u-gone");
-    env.watch(none);
-    env.watch(gone);
-    expect(env.store.get(none)).toEqual({ user: null, email: "No User", isLoading: false });
-    await vi.waitFor(() => expect(env.store.get(gone).isLoading).toBe(true), { timeout: 10_000 });
-    await vi.advanceTimersByTimeAsync(8000);
-    await vi.waitFor(() => expect(env.store.get(gone)).toEqual({ user: null, email: "No User", isLoading: false }), { timeout: 10_000 });
+    const { result } = renderHook(() => [useUserEmail(""), useUserEmail("u-gone")], { wrapper: env.wrapper });
+    expect(result.current[0]).toEqual({ user: null, email: "No User", isLoading: false });
+    expect(result.current[1]).toEqual({ user: null, email: "Loading...", isLoading: true });
+    await waitFor(() => expect(result.current[1]).toEqual({ user: null, email: "No User", isLoading: false }));
     // A 404 is final: the lookup asks once.
     expect(env.sent("user.get_user")).toHaveLength(1);
-    vi.useRealTimers();
     env.done();
   });
 });

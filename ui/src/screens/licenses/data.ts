@@ -1,17 +1,9 @@
 import { useAtomValue } from "jotai";
 import { useMemo } from "react";
 import type { LicenseListOptions, LicenseResponse, UpdateLicenseRequestDto } from "@/bindings";
-import { recordMutationAtom } from "@/data/mutation";
-import {
-  endlessListAtom,
-  filtersAtom,
-  firstPageAtom,
-  idAndUpdates,
-  PAGE_SIZE,
-  useEndlessList,
-  useFilters,
-  useRecordList,
-} from "@/data/records";
+import { endlessList, filtersAtom, useEndlessList, useFilters } from "@/data/lists";
+import { idAndUpdates, recordMutationAtom } from "@/data/mutation";
+import { PAGE_SIZE } from "@/data/paging";
 import { createEntityDialogAtoms } from "@/lib/entityDialogAtoms";
 import { useDialogs } from "@/screens/kit";
 
@@ -37,82 +29,58 @@ export const licenseStatusOptions = [
   { value: "suspended", label: "Suspended" },
 ];
 
-const emptyAsNull = (text: string | null) => (text ? text : null);
+/** The endless list: pages of 20 licences under the filters. */
+export const licenseList = endlessList<LicenseResponse>("license", licenseFiltersAtom);
 
-/** What one page of the endless list asks for. */
-export function licensePageInput(filters: LicenseListOptions, pageNumber: number): LicenseListOptions {
-  return {
-    limit: filters.limit ?? null,
-    page_number: pageNumber,
-    page_size: filters.page_size || PAGE_SIZE,
-    page_cursor: null,
-    status: emptyAsNull(filters.status),
-    product: emptyAsNull(filters.product),
-    policy: emptyAsNull(filters.policy),
-    owner: emptyAsNull(filters.owner),
-    user: emptyAsNull(filters.user),
-  };
-}
-
-const licensePages = {
-  procedure: "license.list_licenses" as const,
-  filtersAtom: licenseFiltersAtom,
-  pageSize: (filters: LicenseListOptions) => filters.page_size,
-  pageInput: (filters: LicenseListOptions, pageNumber: number) => licensePageInput(filters, pageNumber),
-};
-
-/** The plain list: the first page (20 licences) under the filters. */
-export const licensesQueryAtom = firstPageAtom(licensePages);
-
-export const infiniteLicensesQueryAtom = endlessListAtom(licensePages);
-
-const lists: ["license.list_licenses"] = ["license.list_licenses"];
+const put = { changes: { kind: "license" as const, effect: "put" as const } };
+const remove = { changes: { kind: "license" as const, effect: "remove" as const } };
 
 export const createLicenseMutationAtom = recordMutationAtom({
   procedure: "license.create_license",
   event: "License Created",
   failureText: "License creation failed:",
-  lists,
+  changes: { kind: "license", effect: "create" },
 });
 export const updateLicenseMutationAtom = recordMutationAtom({
   procedure: "license.update_license",
   event: "License Updated",
   failureText: "License update failed:",
-  lists,
+  ...put,
   input: idAndUpdates<UpdateLicenseRequestDto>,
 });
 export const deleteLicenseMutationAtom = recordMutationAtom({
   procedure: "license.delete_license",
   event: "License Deleted",
   failureText: "License deletion failed:",
-  lists,
+  ...remove,
 });
 export const suspendLicenseMutationAtom = recordMutationAtom({
   procedure: "license.suspend_license",
   event: "License Suspended",
   failureText: "License suspension failed:",
-  lists,
+  ...put,
 });
 export const reinstateLicenseMutationAtom = recordMutationAtom({
   procedure: "license.reinstate_license",
   event: "License Reinstated",
   failureText: "License reinstatement failed:",
-  lists,
+  ...put,
 });
 export const renewLicenseMutationAtom = recordMutationAtom({
   procedure: "license.renew_license",
   event: "License Renewed",
   failureText: "License renewal failed:",
-  lists,
+  ...put,
 });
 export const revokeLicenseMutationAtom = recordMutationAtom({
   procedure: "license.revoke_license",
   event: "License Revoked",
   failureText: "License revocation failed:",
-  lists,
+  ...remove,
 });
 
-function useLicenseMutations() {
+/** The licence changes, for the dialogs and row actions: no list is read for them. */
+export function useLicenseMutations() {
   return {
     createLicense: useAtomValue(createLicenseMutationAtom),
     updateLicense: useAtomValue(updateLicenseMutationAtom),
@@ -149,15 +117,9 @@ function useLicenseFilters() {
   };
 }
 
-/** The plain list of the current filters, the filters and every licence change. */
-export function useLicenses() {
-  const { rows, count, refetch: _refetch, ...state } = useRecordList(licensesQueryAtom);
-  return { licenses: rows, licensesCount: count, ...state, ...useLicenseFilters(), ...useLicenseMutations() };
-}
-
 /** The endless list: every loaded page in order, and the way to the next one. */
 export function useInfiniteLicenses() {
-  const { rows, count, ...state } = useEndlessList(infiniteLicensesQueryAtom);
+  const { rows, count, ...state } = useEndlessList(licenseList);
   return { licenses: rows, licensesCount: count, ...state, ...useLicenseFilters(), ...useLicenseMutations() };
 }
 

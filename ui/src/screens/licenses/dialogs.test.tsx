@@ -18,6 +18,9 @@ const lists = {
   "policy.list_policies": () => [{ id: "pol-1", name: "Yearly" } as PolicyResponse],
   "user.list_users": () => [{ id: "u-1", email: "ada@example.test" } as UserResponse],
   "user.get_user": (id: unknown) => ({ id, email: "far@example.test" }) as UserResponse,
+  // Names no list on screen holds are asked for by id.
+  "product.get_product": (id: unknown) => ({ id, name: "Studio Suite" }) as ProductResponse,
+  "policy.get_policy": (id: unknown) => ({ id, name: "Yearly" }) as PolicyResponse,
 };
 
 beforeEach(() => {

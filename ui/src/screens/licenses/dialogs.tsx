@@ -16,7 +16,7 @@ import {
 import { formatExpiry } from "@/lib/dates";
 import { isEmptyUpdate, NOTHING_TO_UPDATE } from "@/screens/kit/changes";
 import { LicenseStatusBadges } from "./columns";
-import { useLicenses } from "./data";
+import { useLicenseMutations } from "./data";
 import {
   actionErrorText,
   capitalizeWords,
@@ -111,7 +111,7 @@ function LicenseFormDialog({
 }
 
 export function CreateLicenseDialog(props: DialogProps) {
-  const { createLicense } = useLicenses();
+  const { createLicense } = useLicenseMutations();
   return (
     <LicenseFormDialog
       {...props}
@@ -122,7 +122,7 @@ export function CreateLicenseDialog(props: DialogProps) {
 }
 
 export function EditLicenseDialog({ license, ...props }: LicenseDialogProps) {
-  const { updateLicense } = useLicenses();
+  const { updateLicense } = useLicenseMutations();
   if (!license) return null;
   return (
     <LicenseFormDialog
@@ -205,7 +205,7 @@ function TypedLicenseDialog({
 }
 
 export function DeleteLicenseDialog(props: LicenseDialogProps) {
-  const { deleteLicense } = useLicenses();
+  const { deleteLicense } = useLicenseMutations();
   return (
     <TypedLicenseDialog
       {...props}
@@ -227,7 +227,7 @@ export function DeleteLicenseDialog(props: LicenseDialogProps) {
 }
 
 export function RevokeLicenseDialog(props: LicenseDialogProps) {
-  const { revokeLicense } = useLicenses();
+  const { revokeLicense } = useLicenseMutations();
   return (
     <TypedLicenseDialog
       {...props}

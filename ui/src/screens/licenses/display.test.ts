@@ -1,7 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LicenseResponse } from "@/bindings";
 import {
-  activeFilterLabel,
   canDeleteLicense,
   canEditLicense,
   canReinstateLicense,
@@ -138,16 +137,6 @@ describe("row actions", () => {
       .filter(([, holds]) => holds(license))
       .map(([name]) => name);
     expect(shown).toEqual(offered);
-  });
-});
-
-describe("active-filter badge", () => {
-  it.each([
-    [0, null],
-    [1, "1 filter"],
-    [3, "3 filters"],
-  ])("%i filters read %s", (count, label) => {
-    expect(activeFilterLabel(count)).toBe(label);
   });
 });
 

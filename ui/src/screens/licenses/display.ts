@@ -90,12 +90,6 @@ export function licenseDisplayName(license: Pick<LicenseResponse, "name">): stri
 export const UNKNOWN_PRODUCT = "Unknown Product";
 export const UNKNOWN_POLICY = "Unknown Policy";
 
-/** The "1 filter" / "3 filters" badge; nothing when no filter is set. */
-export function activeFilterLabel(count: number): string | null {
-  if (count === 0) return null;
-  return `${count} filter${count === 1 ? "" : "s"}`;
-}
-
 // Which row actions a licence offers. A missing status is neither revoked nor active.
 type PredicateInput = Pick<LicenseLike, "status" | "suspended" | "protected" | "expiry">;
 

@@ -1,8 +1,8 @@
 import { useAtomValue } from "jotai";
 import { useCallback, useMemo } from "react";
 import type { MachineListFiltersDto, MachineResponse } from "@/bindings";
+import { endlessList, filtersAtom, useEndlessList, useFilters } from "@/data/lists";
 import { recordMutationAtom } from "@/data/mutation";
-import { endlessListAtom, filtersAtom, firstPageAtom, useEndlessList, useFilters, useRecordList } from "@/data/records";
 import { createEntityDialogAtoms } from "@/lib/entityDialogAtoms";
 import { useDialogs } from "@/screens/kit";
 
@@ -29,78 +29,40 @@ export const MACHINE_FILTER_DEFAULTS: MachineListFiltersDto = {
 /** One filter record for the whole run: it outlives the screen and account switches. */
 export const machineFiltersAtom = filtersAtom(MACHINE_FILTER_DEFAULTS);
 
-export function machinePageSize(filters: MachineListFiltersDto): number {
-  return filters.limit ? filters.limit : DEFAULT_PAGE_SIZE;
-}
+/** The endless list: pages of machines under the filters. */
+export const machineList = endlessList<MachineResponse>("machine", machineFiltersAtom);
 
-const orNull = <T>(value: T | null | undefined): T | null => (value === "" || value === undefined ? null : value);
-
-/** The input of one page of the endless list: paging from the page size, every filter as set or null. */
-export function machinePageInput(filters: MachineListFiltersDto, pageNumber: number): MachineListFiltersDto {
-  const size = machinePageSize(filters);
-  return {
-    limit: size,
-    page_size: size,
-    page_number: pageNumber,
-    page_cursor: null,
-    license: orNull(filters.license),
-    user: orNull(filters.user),
-    platform: orNull(filters.platform),
-    name: orNull(filters.name),
-    fingerprint: orNull(filters.fingerprint),
-    ip: orNull(filters.ip),
-    hostname: orNull(filters.hostname),
-    product: orNull(filters.product),
-    owner: orNull(filters.owner),
-    group: orNull(filters.group),
-    metadata: orNull(filters.metadata),
-  };
-}
-
-const machineLists = { lists: ["machine.list_machines" as const] };
+const put = { changes: { kind: "machine" as const, effect: "put" as const } };
 
 export const createMachineMutationAtom = recordMutationAtom({
   procedure: "machine.create_machine",
   event: "Machine Created",
   failureText: "Machine creation failed:",
-  ...machineLists,
+  changes: { kind: "machine", effect: "create" },
 });
 
 export const updateMachineMutationAtom = recordMutationAtom({
   procedure: "machine.update_machine",
   event: "Machine Updated",
   failureText: "Machine update failed:",
-  ...machineLists,
+  ...put,
 });
 
 export const deactivateMachineMutationAtom = recordMutationAtom({
   procedure: "machine.deactivate_machine",
   event: "Machine Deactivated",
   failureText: "Machine deactivation failed:",
-  ...machineLists,
+  changes: { kind: "machine", effect: "remove" },
 });
 
 export const resetMachineHeartbeatMutationAtom = recordMutationAtom({
   procedure: "machine.reset_machine_heartbeat",
   event: "Machine Heartbeat Reset",
   failureText: "Machine heartbeat reset failed:",
-  ...machineLists,
+  ...put,
 });
 
 export const machineDialogAtoms = createEntityDialogAtoms<MachineResponse>("machines");
-
-/** The plain list: the filter record sent unchanged; the previous rows stand in while a new key loads. */
-const machinePages = {
-  procedure: "machine.list_machines" as const,
-  filtersAtom: machineFiltersAtom,
-  pageInput: (filters: MachineListFiltersDto, pageNumber: number) => machinePageInput(filters, pageNumber),
-  pageSize: machinePageSize,
-};
-
-/** The plain list: the first page under the filters. */
-export const machinesQueryAtom = firstPageAtom(machinePages);
-
-export const infiniteMachinesQueryAtom = endlessListAtom(machinePages);
 
 function useMachineFilters() {
   const { filters, updateFilters, clearFilters } = useFilters(machineFiltersAtom, MACHINE_FILTER_DEFAULTS);
@@ -108,7 +70,8 @@ function useMachineFilters() {
   return { filters, updateFilters, clearFilters, setProductFilter, selectedProductId: filters.product ?? null };
 }
 
-function useMachineMutations() {
+/** The machine changes, for the dialogs: no list is read for them. */
+export function useMachineMutations() {
   return {
     createMachine: useAtomValue(createMachineMutationAtom),
     updateMachine: useAtomValue(updateMachineMutationAtom),
@@ -117,15 +80,9 @@ function useMachineMutations() {
   };
 }
 
-/** The plain list with the filters and the four changes; the dialogs work through it. */
-export function useMachines() {
-  const { rows, count, ...list } = useRecordList(machinesQueryAtom);
-  return { machines: rows, machinesCount: count, ...list, ...useMachineFilters(), ...useMachineMutations() };
-}
-
 /** The endless list the page shows. */
 export function useInfiniteMachines() {
-  const { rows, count, ...list } = useEndlessList(infiniteMachinesQueryAtom);
+  const { rows, count, ...list } = useEndlessList(machineList);
   return { machines: rows, machinesCount: count, ...list, ...useMachineFilters(), ...useMachineMutations() };
 }
 

@@ -19,7 +19,7 @@ import {
   type ConfirmDetail,
 } from "@/screens/kit";
 import { HeartbeatBadges, PlatformText } from "./columns";
-import { useMachines } from "./data";
+import { useMachineMutations } from "./data";
 import {
   coresText,
   createdMachineName,
@@ -49,7 +49,7 @@ const FORM_DIALOG = {
 };
 
 export function AddMachineDialog({ isOpen, onOpenChange }: OpenProps) {
-  const { createMachine } = useMachines();
+  const { createMachine } = useMachineMutations();
   const action = useDialogAction({ open: isOpen, onOpenChange, fallback: "Failed to create machine" });
   const submit = (values: MachineFormValues) =>
     action.run(async () => {
@@ -75,7 +75,7 @@ export function AddMachineDialog({ isOpen, onOpenChange }: OpenProps) {
 }
 
 export function EditMachineDialog({ isOpen, onOpenChange, machine }: MachineDialogProps) {
-  const { updateMachine } = useMachines();
+  const { updateMachine } = useMachineMutations();
   const action = useDialogAction({
     open: isOpen,
     onOpenChange,
@@ -110,7 +110,7 @@ export function EditMachineDialog({ isOpen, onOpenChange, machine }: MachineDial
 }
 
 export function DeactivateMachineDialog({ isOpen, onOpenChange, machine }: MachineDialogProps) {
-  const { deactivateMachine } = useMachines();
+  const { deactivateMachine } = useMachineMutations();
   // The native text is logged by the change itself; the user sees the plain outcome.
   const action = useDialogAction({
     open: isOpen,
@@ -165,7 +165,7 @@ function MutedRow({ label, children }: { label: string; children: ReactNode }) {
 }
 
 export function ResetHeartbeatDialog({ isOpen, onOpenChange, machine }: MachineDialogProps) {
-  const { resetMachineHeartbeat } = useMachines();
+  const { resetMachineHeartbeat } = useMachineMutations();
   const { busy, error, run, onOpenChange: change } = useDialogAction({
     open: isOpen,
     onOpenChange,

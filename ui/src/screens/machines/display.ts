@@ -34,14 +34,6 @@ export function heartbeatStyle(status: string | null | undefined): HeartbeatStyl
   return HEARTBEAT_STYLES.get(status.toUpperCase()) ?? { label: status, variant: "outline" };
 }
 
-export function heartbeatStatusLabel(status: string | null | undefined): string {
-  return heartbeatStyle(status).label;
-}
-
-export function heartbeatStatusVariant(status: string | null | undefined): BadgeVariant {
-  return heartbeatStyle(status).variant;
-}
-
 /** The table reads a machine that reports no status as one whose heartbeat has not started. */
 export function tableHeartbeatStatus(status: string | null | undefined): string {
   return status ? status : "NOT_STARTED";

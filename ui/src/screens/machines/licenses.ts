@@ -1,7 +1,7 @@
 // The licences a machine can be added under: every licence of the account.
 import type { LicenseResponse } from "@/bindings";
 import { useRecordChoices, type RecordOption } from "@/screens/kit";
-import { allLicensesQueryAtom, licenseDetail } from "@/screens/licenses/choices";
+import { licenseDetail } from "@/screens/licenses/choices";
 import { shortId } from "./display";
 
 export function licenseChoiceLabel(license: Pick<LicenseResponse, "id" | "name">): string {
@@ -13,5 +13,5 @@ export function licenseChoice(license: LicenseResponse): RecordOption {
 }
 
 export function useLicenseChoices() {
-  return useRecordChoices(allLicensesQueryAtom, licenseChoice);
+  return useRecordChoices("license", licenseChoice);
 }

@@ -1,12 +1,6 @@
 // Every policy, for the licence form's select.
 import type { PolicyResponse } from "@/bindings";
-import { allRecordsQueryAtom } from "@/data/allRecords";
 import { useRecordChoices, type RecordOption } from "@/screens/kit";
-
-export const allPoliciesQueryAtom = allRecordsQueryAtom({
-  procedure: "policy.list_policies",
-  pageInput: (page_number, page_size) => ({ limit: null, page_size, page_number, page_cursor: null, product_id: null }),
-});
 
 const policyOption = (policy: PolicyResponse): RecordOption => ({
   value: policy.id,
@@ -15,5 +9,5 @@ const policyOption = (policy: PolicyResponse): RecordOption => ({
 });
 
 export function usePolicyChoices() {
-  return useRecordChoices(allPoliciesQueryAtom, policyOption);
+  return useRecordChoices("policy", policyOption);
 }

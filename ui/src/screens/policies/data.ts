@@ -1,18 +1,10 @@
 // The policy data every screen shares: the filter record (with its product filter), the plain
 // and the paged list, the three mutations and the dialog state.
-import { atom, useAtom, useAtomValue } from "jotai";
+import { useAtomValue } from "jotai";
 import { useCallback } from "react";
 import type { ListPoliciesRequestDto, PolicyResponse, UpdatePolicyRequestDto } from "@/bindings";
-import { recordMutationAtom } from "@/data/mutation";
-import {
-  endlessListAtom,
-  filtersAtom,
-  firstPageAtom,
-  idAndUpdates,
-  useEndlessList,
-  useFilters,
-  useRecordList,
-} from "@/data/records";
+import { endlessList, filtersAtom, useEndlessList, useFilters } from "@/data/lists";
+import { idAndUpdates, recordMutationAtom } from "@/data/mutation";
 import { createEntityDialogAtoms } from "@/lib/entityDialogAtoms";
 import { useDialogs } from "@/screens/kit";
 
@@ -26,53 +18,21 @@ export const defaultPolicyFilters: ListPoliciesRequestDto = {
 
 export const policyFiltersAtom = filtersAtom(defaultPolicyFilters);
 
-/** The product filter alone; writing it keeps the paging members. */
-export const policyProductFilterAtom = atom(
-  (get) => get(policyFiltersAtom).product_id || null,
-  (get, set, productId: string | null) => {
-    const current = get(policyFiltersAtom);
-    set(policyFiltersAtom, {
-      limit: current.limit ?? 20,
-      page_size: current.page_size ?? null,
-      page_number: current.page_number ?? null,
-      page_cursor: current.page_cursor ?? null,
-      product_id: productId,
-    });
-  },
-);
-
-const policyPages = {
-  procedure: "policy.list_policies" as const,
-  filtersAtom: policyFiltersAtom,
-  pageSize: (filters: ListPoliciesRequestDto) => filters.limit,
-  pageInput: (filters: ListPoliciesRequestDto, page_number: number, size: number) => ({
-    limit: size,
-    page_size: size,
-    page_number,
-    page_cursor: null,
-    product_id: filters.product_id ?? null,
-  }),
-};
-
-/** The plain list: the first page under the filter. */
-export const policiesQueryAtom = firstPageAtom(policyPages);
-
-export const infinitePoliciesQueryAtom = endlessListAtom(policyPages);
-
-const policyLists = ["policy.list_policies"] as const;
+/** The endless list: pages of 20 policies under the product filter. */
+export const policyList = endlessList<PolicyResponse>("policy", policyFiltersAtom);
 
 export const createPolicyMutationAtom = recordMutationAtom({
   procedure: "policy.create_policy",
   event: "Policy Created",
   failureText: "Policy creation failed:",
-  lists: [...policyLists],
+  changes: { kind: "policy", effect: "create" },
 });
 
 export const updatePolicyMutationAtom = recordMutationAtom({
   procedure: "policy.update_policy",
   event: "Policy Updated",
   failureText: "Policy update failed:",
-  lists: [...policyLists],
+  changes: { kind: "policy", effect: "put" },
   input: idAndUpdates<UpdatePolicyRequestDto>,
 });
 
@@ -80,12 +40,13 @@ export const deletePolicyMutationAtom = recordMutationAtom({
   procedure: "policy.delete_policy",
   event: "Policy Deleted",
   failureText: "Policy deletion failed:",
-  lists: [...policyLists],
+  changes: { kind: "policy", effect: "remove" },
 });
 
 export const policyDialogAtoms = createEntityDialogAtoms<PolicyResponse>("policies");
 
-function usePolicyMutations() {
+/** The policy changes, for the dialogs: no list is read for them. */
+export function usePolicyMutations() {
   return {
     createPolicy: useAtomValue(createPolicyMutationAtom),
     updatePolicy: useAtomValue(updatePolicyMutationAtom),
@@ -93,25 +54,8 @@ function usePolicyMutations() {
   };
 }
 
-/** The plain list (the first 20 under the filter), which the licence screens read. */
-export function usePolicies() {
-  const list = useRecordList(policiesQueryAtom);
-  const [selectedProductId, setSelectedProductId] = useAtom(policyProductFilterAtom);
-  return {
-    policies: list.rows,
-    policiesCount: list.count,
-    isLoading: list.isLoading,
-    isInitialLoading: list.isInitialLoading,
-    isFetching: list.isFetching,
-    error: list.error,
-    ...usePolicyMutations(),
-    selectedProductId,
-    setSelectedProductId,
-  };
-}
-
 export function useInfinitePolicies() {
-  const list = useEndlessList(infinitePoliciesQueryAtom);
+  const list = useEndlessList(policyList);
   const { filters, updateFilters, clearFilters } = useFilters(policyFiltersAtom, defaultPolicyFilters);
   const setProductFilter = useCallback(
     (product_id: string | null) => updateFilters({ product_id }),

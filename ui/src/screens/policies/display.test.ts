@@ -6,7 +6,6 @@ import {
   formatMachineLimit,
   formatPolicyDuration,
   policyAttributeBadges,
-  productName,
 } from "./display";
 
 const flags = { strict: false, protected: false, floating: false, encrypted: false };
@@ -68,12 +67,6 @@ describe("policy display rules", () => {
       "secondary",
     ]);
     expect([null, 0, 5].map(formatMachineLimit)).toEqual(["Unlimited", "Unlimited", "5"]);
-    const products = [{ id: "prod-1", name: "App" }];
-    expect([productName("prod-1", products), productName("gone", products), productName(null, products)]).toEqual([
-      "App",
-      "Unknown Product",
-      "Unknown Product",
-    ]);
     expect(capitalizeWords("day")).toBe("Day");
   });
 });

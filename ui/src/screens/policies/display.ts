@@ -89,9 +89,3 @@ export function formatMachineLimit(limit: number | null | undefined): string {
 export function capitalizeWords(text: string): string {
   return text.replace(/\b[a-z]/g, (c) => c.toUpperCase());
 }
-
-/** The product's name from the plain product list, or "Unknown Product". */
-export function productName(productId: string | null | undefined, products: readonly { id: string; name: string }[]) {
-  if (!productId) return "Unknown Product";
-  return products.find((p) => p.id === productId)?.name ?? "Unknown Product";
-}

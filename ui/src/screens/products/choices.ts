@@ -1,12 +1,6 @@
 // Every product, for the selects of other kinds' forms.
 import type { ProductResponse } from "@/bindings";
-import { allRecordsQueryAtom } from "@/data/allRecords";
 import { useRecordChoices, type RecordOption } from "@/screens/kit";
-
-export const allProductsQueryAtom = allRecordsQueryAtom({
-  procedure: "product.list_products",
-  pageInput: (page_number, page_size) => ({ limit: null, page_size, page_number, page_cursor: null }),
-});
 
 const productOption = (product: ProductResponse): RecordOption => ({
   value: product.id,
@@ -15,5 +9,5 @@ const productOption = (product: ProductResponse): RecordOption => ({
 });
 
 export function useProductChoices() {
-  return useRecordChoices(allProductsQueryAtom, productOption);
+  return useRecordChoices("product", productOption);
 }

@@ -1,19 +1,14 @@
 // The product data every screen shares: the filter record, the plain and the
 // paged list, the code-support flag, the three mutations and the dialog state.
 import { useAtomValue } from "jotai";
+import { atomWithQuery, queryClientAtom } from "jotai-tanstack-query";
 import type { ListProductsRequestDto, ProductResponse, UpdateProductRequestDto } from "@/bindings";
+import { readFor } from "@/data/accountScope";
 import { activeAccountIdAtom } from "@/data/accounts";
-import { recordMutationAtom } from "@/data/mutation";
-import {
-  endlessListAtom,
-  filtersAtom,
-  firstPageAtom,
-  recordQueryAtom,
-  idAndUpdates,
-  useEndlessList,
-  useFilters,
-  useRecordList,
-} from "@/data/records";
+import { keys } from "@/data/keys";
+import { endlessList, filtersAtom, useEndlessList, useFilters } from "@/data/lists";
+import { idAndUpdates, recordMutationAtom } from "@/data/mutation";
+import { rpcClient } from "@/data/rpcClient";
 import { createEntityDialogAtoms } from "@/lib/entityDialogAtoms";
 import { useDialogs } from "@/screens/kit";
 
@@ -26,42 +21,33 @@ export const defaultProductFilters: ListProductsRequestDto = {
 
 export const productFiltersAtom = filtersAtom(defaultProductFilters);
 
-const productPages = {
-  procedure: "product.list_products" as const,
-  filtersAtom: productFiltersAtom,
-  pageSize: (filters: ListProductsRequestDto) => filters.limit,
-  pageInput: (_filters: ListProductsRequestDto, page_number: number, size: number) => ({
-    limit: size,
-    page_size: size,
-    page_number,
-    page_cursor: null,
-  }),
-};
+/** The endless list: pages of 20 products. */
+export const productList = endlessList<ProductResponse>("product", productFiltersAtom);
 
-/** The plain list: the first page (20 products), which other screens read for names and selects. */
-export const productsQueryAtom = firstPageAtom(productPages);
-
-export const infiniteProductsQueryAtom = endlessListAtom(productPages);
-
-export const productCodeSupportQueryAtom = recordQueryAtom({
-  procedure: "service_info.supports_product_code",
-  noInput: true,
+/** Whether the account's service knows product codes, keyed under the account. */
+export const productCodeSupportQueryAtom = atomWithQuery((get) => {
+  const account = get(activeAccountIdAtom);
+  const client = get(queryClientAtom);
+  const key = keys.info(account, "supports_product_code");
+  return {
+    queryKey: key,
+    queryFn: () => readFor(client, account, key, () => rpcClient.query("service_info.supports_product_code")),
+    enabled: account !== null,
+  };
 });
-
-const productLists = ["product.list_products"] as const;
 
 export const createProductMutationAtom = recordMutationAtom({
   procedure: "product.create_product",
   event: "Product Created",
   failureText: "Product creation failed:",
-  lists: [...productLists],
+  changes: { kind: "product", effect: "create" },
 });
 
 export const updateProductMutationAtom = recordMutationAtom({
   procedure: "product.update_product",
   event: "Product Updated",
   failureText: "Product update failed:",
-  lists: [...productLists],
+  changes: { kind: "product", effect: "put" },
   input: idAndUpdates<UpdateProductRequestDto>,
 });
 
@@ -69,12 +55,13 @@ export const deleteProductMutationAtom = recordMutationAtom({
   procedure: "product.delete_product",
   event: "Product Deleted",
   failureText: "Product deletion failed:",
-  lists: [...productLists],
+  changes: { kind: "product", effect: "remove" },
 });
 
 export const productDialogAtoms = createEntityDialogAtoms<ProductResponse>("products");
 
-function useProductMutations() {
+/** The product changes, for the dialogs: no list is read for them. */
+export function useProductMutations() {
   return {
     createProduct: useAtomValue(createProductMutationAtom),
     updateProduct: useAtomValue(updateProductMutationAtom),
@@ -82,24 +69,8 @@ function useProductMutations() {
   };
 }
 
-/** The plain list (the first 20 products), which other screens read for names and selects. */
-export function useProducts() {
-  const list = useRecordList(productsQueryAtom);
-  const filters = useFilters(productFiltersAtom, defaultProductFilters);
-  return {
-    products: list.rows,
-    productsCount: list.count,
-    isLoading: list.isLoading,
-    isInitialLoading: list.isInitialLoading,
-    isFetching: list.isFetching,
-    error: list.error,
-    ...filters,
-    ...useProductMutations(),
-  };
-}
-
 export function useInfiniteProducts() {
-  const list = useEndlessList(infiniteProductsQueryAtom);
+  const list = useEndlessList(productList);
   const filters = useFilters(productFiltersAtom, defaultProductFilters);
   return {
     products: list.rows,

@@ -16,7 +16,7 @@ import {
   TypedConfirmDialog,
   useDialogAction,
 } from "@/screens/kit";
-import { useProductCodeSupport, useProductDialogs, useProducts } from "./data";
+import { useProductCodeSupport, useProductDialogs, useProductMutations } from "./data";
 import { capitalizeFirst, platformText, productPlatformIcon } from "./display";
 import { PRODUCT_FORM_ID, ProductForm } from "./Form";
 import { isEmptyUpdate, NOTHING_TO_UPDATE } from "@/screens/kit/changes";
@@ -44,7 +44,7 @@ export function AddProductButton() {
 }
 
 export function CreateProductDialog({ isOpen, onOpenChange }: DialogProps) {
-  const { createProduct } = useProducts();
+  const { createProduct } = useProductMutations();
   const { supportsProductCode } = useProductCodeSupport();
   const { busy, error, run, onOpenChange: close } = useDialogAction({
     open: isOpen,
@@ -83,7 +83,7 @@ export function EditProductDialog({
   product,
   supportsProductCode,
 }: DialogProps & { product: ProductResponse | null; supportsProductCode: boolean }) {
-  const { updateProduct } = useProducts();
+  const { updateProduct } = useProductMutations();
   const { busy, error, run, refuse, onOpenChange: close } = useDialogAction({
     open: isOpen,
     onOpenChange,
@@ -126,7 +126,7 @@ export function EditProductDialog({
 }
 
 export function DeleteProductDialog({ isOpen, onOpenChange, product }: DialogProps & { product: ProductResponse | null }) {
-  const { deleteProduct } = useProducts();
+  const { deleteProduct } = useProductMutations();
   const { busy, run, onOpenChange: close } = useDialogAction({
     open: isOpen,
     onOpenChange,

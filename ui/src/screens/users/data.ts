@@ -1,8 +1,8 @@
 import { useAtomValue } from "jotai";
 import { useMemo } from "react";
 import type { ListUsersFiltersDto, UpdateUserRequestDto, UserResponse } from "@/bindings";
+import { endlessList, filtersAtom, useEndlessList, useFilters } from "@/data/lists";
 import { recordMutationAtom } from "@/data/mutation";
-import { endlessListAtom, filtersAtom, firstPageAtom, useEndlessList, useFilters, useRecordList } from "@/data/records";
 import { createEntityDialogAtoms } from "@/lib/entityDialogAtoms";
 import { useDialogs } from "@/screens/kit";
 
@@ -24,38 +24,16 @@ export const USER_FILTER_DEFAULTS: ListUsersFiltersDto = {
 /** One filter record for the whole run: it outlives the screen and account switches. */
 export const userFiltersAtom = filtersAtom(USER_FILTER_DEFAULTS);
 
-export function userPageSize(filters: ListUsersFiltersDto): number {
-  return filters.limit ? filters.limit : DEFAULT_PAGE_SIZE;
-}
+/** The endless list: pages of users under the filters. */
+export const userList = endlessList<UserResponse>("user", userFiltersAtom);
 
-// Unset, empty and false all mean "no filter" to the list.
-const setOrNull = <T>(value: T | null | undefined): T | null =>
-  value === undefined || value === null || value === "" || value === false ? null : value;
-
-/** The input of one page of the endless list. */
-export function userPageInput(filters: ListUsersFiltersDto, pageNumber: number): ListUsersFiltersDto {
-  const size = userPageSize(filters);
-  return {
-    limit: size,
-    page_size: size,
-    page_number: pageNumber,
-    page_cursor: null,
-    status: setOrNull(filters.status),
-    assigned: setOrNull(filters.assigned),
-    product: setOrNull(filters.product),
-    group: setOrNull(filters.group),
-    roles: setOrNull(filters.roles),
-    metadata: setOrNull(filters.metadata),
-  };
-}
-
-const userLists = { lists: ["user.list_users" as const] };
+const put = { changes: { kind: "user" as const, effect: "put" as const } };
 
 export const createUserMutationAtom = recordMutationAtom({
   procedure: "user.create_user",
   event: "User Created",
   failureText: "User creation failed:",
-  ...userLists,
+  changes: { kind: "user", effect: "create" },
 });
 
 export interface UserUpdate {
@@ -68,46 +46,34 @@ export const updateUserMutationAtom = recordMutationAtom({
   input: ({ userId, data }: UserUpdate): [string, UpdateUserRequestDto] => [userId, data],
   event: "User Updated",
   failureText: "User update failed:",
-  ...userLists,
+  ...put,
 });
 
 export const deleteUserMutationAtom = recordMutationAtom({
   procedure: "user.delete_user",
   event: "User Deleted",
   failureText: "User deletion failed:",
-  ...userLists,
+  changes: { kind: "user", effect: "remove" },
 });
 
 export const banUserMutationAtom = recordMutationAtom({
   procedure: "user.ban_user",
   event: "User Banned",
   failureText: "User ban failed:",
-  ...userLists,
+  ...put,
 });
 
 export const unbanUserMutationAtom = recordMutationAtom({
   procedure: "user.unban_user",
   event: "User Unbanned",
   failureText: "User unban failed:",
-  ...userLists,
+  ...put,
 });
 
 export const userDialogAtoms = createEntityDialogAtoms<UserResponse>("users");
 
-/** The plain list: the filter record sent unchanged; the previous rows stand in while a new key loads. */
-const userPages = {
-  procedure: "user.list_users" as const,
-  filtersAtom: userFiltersAtom,
-  pageInput: (filters: ListUsersFiltersDto, pageNumber: number) => userPageInput(filters, pageNumber),
-  pageSize: userPageSize,
-};
-
-/** The plain list: the first page under the filters. */
-export const usersQueryAtom = firstPageAtom(userPages);
-
-export const infiniteUsersQueryAtom = endlessListAtom(userPages);
-
-function useUserMutations() {
+/** The user changes, for the dialogs: no list is read for them. */
+export function useUserMutations() {
   return {
     createUser: useAtomValue(createUserMutationAtom),
     updateUser: useAtomValue(updateUserMutationAtom),
@@ -117,16 +83,9 @@ function useUserMutations() {
   };
 }
 
-/** The plain list with the filters and the five changes; the dialogs work through it. */
-export function useUsers() {
-  const { rows, count, ...list } = useRecordList(usersQueryAtom);
-  const filters = useFilters(userFiltersAtom, USER_FILTER_DEFAULTS);
-  return { users: rows, usersCount: count, ...list, ...filters, ...useUserMutations() };
-}
-
 /** The endless list the page shows. */
 export function useInfiniteUsers() {
-  const { rows, count, ...list } = useEndlessList(infiniteUsersQueryAtom);
+  const { rows, count, ...list } = useEndlessList(userList);
   const filters = useFilters(userFiltersAtom, USER_FILTER_DEFAULTS);
   return { users: rows, usersCount: count, ...list, ...filters, ...useUserMutations() };
 }

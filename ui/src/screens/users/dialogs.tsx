@@ -14,7 +14,7 @@ import {
   useDialogAction,
 } from "@/screens/kit";
 import { UserRoleBadge, UserStatusBadge } from "./columns";
-import { useUserDialogs, useUsers } from "./data";
+import { useUserDialogs, useUserMutations } from "./data";
 import { NO_NAME_PROVIDED, UNNAMED_USER, userDisplayName, userToastName } from "./display";
 import { USER_FORM_ID, UserForm } from "./Form";
 import { isEmptyUpdate, NOTHING_TO_UPDATE } from "@/screens/kit/changes";
@@ -50,7 +50,7 @@ export function AddUserButton() {
 }
 
 export function CreateUserDialog({ isOpen, onOpenChange }: OpenProps) {
-  const { createUser } = useUsers();
+  const { createUser } = useUserMutations();
   const action = useDialogAction({
     open: isOpen,
     onOpenChange,
@@ -81,7 +81,7 @@ export function CreateUserDialog({ isOpen, onOpenChange }: OpenProps) {
 }
 
 export function EditUserDialog({ isOpen, onOpenChange, user }: UserDialogProps) {
-  const { updateUser } = useUsers();
+  const { updateUser } = useUserMutations();
   const action = useDialogAction({
     open: isOpen,
     onOpenChange,
@@ -168,7 +168,7 @@ const CONFIRMATIONS: Record<"delete" | "ban" | "unban", ConfirmationText> = {
 
 function UserConfirmDialog({ isOpen, onOpenChange, user, kind }: UserDialogProps & { kind: keyof typeof CONFIRMATIONS }) {
   const text = CONFIRMATIONS[kind];
-  const mutation = useUsers()[text.mutation];
+  const mutation = useUserMutations()[text.mutation];
   const action = useDialogAction({
     open: isOpen,
     onOpenChange,

@@ -3,46 +3,37 @@ import { useCallback } from "react";
 import { toast } from "sonner";
 import type { WebhookEventResponse } from "@/bindings";
 import { activeAccountIdAtom } from "@/data/accounts";
+import { endlessList, noFiltersAtom, useEndlessList } from "@/data/lists";
 import { recordMutationAtom } from "@/data/mutation";
-import { endlessListAtom, noFiltersAtom, pagingInput, useEndlessList } from "@/data/records";
-import type { QueryKeyName } from "@/data/rpcClient";
 import { createEntityDialogAtoms } from "@/lib/entityDialogAtoms";
 import { consoleFailure, useDialogs } from "@/screens/kit";
-
-const LIST = "webhook_events.list_webhook_events";
 
 /**
  * The active account's webhook events, page by page as the table scrolls: the service gives
  * only its latest few when asked without paging.
  */
-export const webhookEventsQueryAtom = endlessListAtom({
-  procedure: LIST,
-  filtersAtom: noFiltersAtom,
-  pageInput: pagingInput,
-});
+export const webhookEventList = endlessList<WebhookEventResponse>("webhook_event", noFiltersAtom);
 
 export function useWebhookEvents() {
-  const { rows, ...list } = useEndlessList(webhookEventsQueryAtom);
+  const { rows, ...list } = useEndlessList(webhookEventList);
   const accountId = useAtomValue(activeAccountIdAtom);
   return { webhookEvents: rows, ...list, accountId };
 }
 
-// A retried event changes its status at the service and a deleted one is gone: the list is
-// fetched again so the screen never shows the old state.
-const reloadsList: { lists: QueryKeyName[] } = { lists: [LIST] };
-
+// A retry answers with the delivery it started (at the top of the list, or in place of the event
+// when the service answers with the same one); a deleted event leaves the list.
 export const retryWebhookEventMutationAtom = recordMutationAtom({
   procedure: "webhook_events.retry_webhook_event",
   event: "Webhook Event Retried",
   failureText: "Webhook event retry failed:",
-  ...reloadsList,
+  changes: { kind: "webhook_event", effect: "create" },
 });
 
 export const deleteWebhookEventMutationAtom = recordMutationAtom({
   procedure: "webhook_events.delete_webhook_event",
   event: "Webhook Event Deleted",
   failureText: "Webhook event deletion failed:",
-  ...reloadsList,
+  changes: { kind: "webhook_event", effect: "remove" },
 });
 
 /** While any retry runs, every row's Retry is held; the open row menu reads this live. */

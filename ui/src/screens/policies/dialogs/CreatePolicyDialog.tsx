@@ -1,12 +1,12 @@
 import { FormDialog, useDialogAction } from "@/screens/kit";
-import { usePolicies } from "../data";
+import { usePolicyMutations } from "../data";
 import { POLICY_FORM_ID, PolicyForm } from "../Form";
 import { toCreatePolicyRequest } from "../requests";
 import type { PolicyFormValues } from "../schema";
 import { POLICY_FORM_DIALOG_WIDTH, type PolicyDialogProps } from "./shared";
 
 export function CreatePolicyDialog({ isOpen, onOpenChange }: PolicyDialogProps) {
-  const { createPolicy } = usePolicies();
+  const { createPolicy } = usePolicyMutations();
   const action = useDialogAction({
     open: isOpen,
     onOpenChange,

@@ -1,11 +1,11 @@
 import type { PolicyResponse } from "@/bindings";
 import { confirmationName, pageMessage, TypedConfirmDialog, useDialogAction } from "@/screens/kit";
 import { useProductName } from "@/screens/licenses/owners";
-import { usePolicies } from "../data";
+import { usePolicyMutations } from "../data";
 import type { PolicyDialogProps } from "./shared";
 
 export function DeletePolicyDialog({ isOpen, onOpenChange, policy }: PolicyDialogProps & { policy: PolicyResponse | null }) {
-  const { deletePolicy } = usePolicies();
+  const { deletePolicy } = usePolicyMutations();
   const productName = useProductName(policy?.product_id);
   const action = useDialogAction({
     open: isOpen,

@@ -1,14 +1,14 @@
 import type { PolicyResponse } from "@/bindings";
 import { FormDialog, pageMessage, useDialogAction } from "@/screens/kit";
 import { isEmptyUpdate, NOTHING_TO_UPDATE } from "@/screens/kit/changes";
-import { usePolicies } from "../data";
+import { usePolicyMutations } from "../data";
 import { POLICY_FORM_ID, PolicyForm } from "../Form";
 import { toUpdatePolicyRequest } from "../requests";
 import { policyToFormValues, type PolicyFormValues } from "../schema";
 import { POLICY_FORM_DIALOG_WIDTH, type PolicyDialogProps } from "./shared";
 
 export function EditPolicyDialog({ isOpen, onOpenChange, policy }: PolicyDialogProps & { policy: PolicyResponse | null }) {
-  const { updatePolicy } = usePolicies();
+  const { updatePolicy } = usePolicyMutations();
   const action = useDialogAction({
     open: isOpen,
     onOpenChange,
