@@ -38,6 +38,7 @@ export function policyColumns(handlers: PolicyRowHandlers): ColumnDef<PolicyResp
     {
       accessorKey: "name",
       header: sortable("Name"),
+      meta: { minWidth: 7 },
       cell: ({ row }) => (
         <div className="flex flex-col">
           <CellText text={row.original.name} className="font-medium" />
@@ -49,19 +50,19 @@ export function policyColumns(handlers: PolicyRowHandlers): ColumnDef<PolicyResp
       id: "attributes",
       header: "Attributes",
       enableSorting: false,
-      meta: { className: "w-[18%]" },
+      meta: { width: 9, minWidth: 6 },
       cell: ({ row }) => <AttributeBadges policy={row.original} />,
     },
     {
       accessorKey: "duration",
       header: sortable("Duration"),
-      meta: { className: "w-[10%]" },
+      meta: { width: 6.5, minWidth: 6 },
       cell: ({ row }) => <CellText text={formatPolicyDuration(row.original.duration)} />,
     },
     {
       accessorKey: "authentication_strategy",
       header: sortable("Authentication"),
-      meta: { className: "w-[13%]" },
+      meta: { width: 8.5, minWidth: 6 },
       cell: ({ row }) => (
         <CellText text={authenticationStrategyLabel(row.original.authentication_strategy)} className="font-medium" />
       ),
@@ -69,19 +70,19 @@ export function policyColumns(handlers: PolicyRowHandlers): ColumnDef<PolicyResp
     {
       accessorKey: "expiration_strategy",
       header: sortable("Expiration"),
-      meta: { className: "w-[12%]" },
+      meta: { width: 8.5, minWidth: 6 },
       cell: ({ row }) => <CellText text={expirationStrategyLabel(row.original.expiration_strategy)} />,
     },
     {
       accessorKey: "max_machines",
       header: sortable("Machine Limit"),
-      meta: { className: "w-[12%]" },
-      cell: ({ row }) => formatMachineLimit(row.original.max_machines),
+      meta: { width: 7.5, minWidth: 6 },
+      cell: ({ row }) => <CellText text={formatMachineLimit(row.original.max_machines)} />,
     },
     {
       accessorKey: "updated",
       header: sortable("Activity"),
-      meta: { className: "w-[10%]" },
+      meta: { width: 8.5, minWidth: 6.5 },
       cell: ({ row }) => <ActivityCell created={row.original.created} updated={row.original.updated} />,
     },
     menuColumn(policyMenu(handlers)) as ColumnDef<PolicyResponse, unknown>,
