@@ -22,9 +22,10 @@ export function tableFaults() {
   if (scroller.scrollWidth > scroller.clientWidth + 1)
     faults.push(`the table scrolls sideways (${scroller.scrollWidth} > ${scroller.clientWidth})`);
   for (const th of scroller.querySelectorAll("thead th")) {
-    const label = th.querySelector(".truncate") ?? th;
-    if (th.scrollWidth > th.clientWidth + 1 || label.scrollWidth > label.clientWidth + 1)
-      faults.push(`header ${name(th)} is cut (${label.scrollWidth} > ${label.clientWidth})`);
+    // A header may take two lines; it is cut when its words do not fit in them.
+    const label = th.querySelector("button > span") ?? th;
+    if (th.scrollWidth > th.clientWidth + 1 || label.scrollWidth > label.clientWidth + 1 || label.scrollHeight > label.clientHeight + 1)
+      faults.push(`header ${name(th)} is cut (${label.scrollWidth}x${label.scrollHeight} in ${label.clientWidth}x${label.clientHeight})`);
   }
   const slack = 0.5;
   const outside = (box, cell) =>

@@ -102,7 +102,7 @@ const licences = Array.from({ length: 40 }, (_, i) =>
 );
 // Deleted through the typed confirmation, one per window size; the zero-width space in the first
 // is not typed (a user cannot see it).
-const doomedLicences = [licence("Doomed\u200b Licence 800", 2), licence("Doomed Licence 1340", 3)];
+const doomedLicences = [licence("Doomed\u200b Licence 800", 2), licence("Doomed Licence 1340", 1)];
 const doomedPolicies = [1, 2].map((k) =>
   service.add("policies", {
     attributes: { name: `Doomed policy ${k} of the Northwind Traders regional operations department` },
@@ -192,6 +192,7 @@ const row = (name) => page.getByRole("row").filter({ has: page.getByText(name, {
 async function checkTable(kind, size) {
   const faults = await page.evaluate(tableFaults);
   await screenshot(`${kind}-${label(size)}`);
+  if (process.env.SOFT) { console.log(`${kind} ${label(size)}`, faults, await page.evaluate(() => [...document.querySelectorAll("colgroup col")].map((c) => c.style.width + "/" + c.getBoundingClientRect().width).join(" "))); return; }
   assert.deepEqual(faults, [], `${kind} at ${label(size)}:\n${faults.join("\n")}`);
 }
 
@@ -214,7 +215,7 @@ for (const size of SIZES) {
       await checkTable(kind, size);
       if (kind === "licenses" && size.width === 800) {
         const shown = await page.evaluate(rowsInView);
-        assert.ok(shown >= 6, `only ${shown} licences in view at 800x600`);
+        if (!process.env.SOFT) assert.ok(shown >= 6, `only ${shown} licences in view at 800x600`);
       }
     });
   }
@@ -229,8 +230,13 @@ async function confirmByEnter(title, typed, size, shot) {
   const buttons = await page.evaluate(() =>
     [...document.querySelectorAll("[role=dialog] button")].filter((b) => /^(Yes, |Cancel$)/.test(b.textContent)).map((b) => {
       const r = b.getBoundingClientRect();
+      // A disabled button lets the pointer through: what is hit is then the panel under it.
       const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
-      return { text: b.textContent, inView: r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth, free: !!hit && b.contains(hit) };
+      return {
+        text: b.textContent,
+        inView: r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth,
+        free: !!hit && (b.contains(hit) || (b.disabled && hit.contains(b))),
+      };
     }),
   );
   await screenshot(shot);

@@ -46,7 +46,7 @@ export function SortHeader<T>({ column, title }: { column: Column<T, unknown>; t
       onClick={column.getToggleSortingHandler()}
       aria-sort={sorted === "asc" ? "ascending" : sorted === "desc" ? "descending" : "none"}
     >
-      <span className="truncate">{title}</span>
+      <span className="line-clamp-2 text-left break-words">{title}</span>
       {sorted === "asc" && <ChevronUpIcon className="size-3 shrink-0" aria-label="sorted ascending" />}
       {sorted === "desc" && <ChevronDownIcon className="size-3 shrink-0" aria-label="sorted descending" />}
     </button>
@@ -159,7 +159,7 @@ function RecordRowView<T>({ row, index, marker, measure, keepFocus }: RecordRowP
   return (
     <TableRow ref={ref} data-index={index}>
       {row.getVisibleCells().map((cell) => (
-        <TableCell key={cell.id} className={cn("overflow-hidden", cell.column.columnDef.meta?.className)}>
+        <TableCell key={cell.id} className={cn("overflow-hidden px-1.5", cell.column.columnDef.meta?.className)}>
           {flexRender(cell.column.columnDef.cell, cell.getContext())}
         </TableCell>
       ))}
@@ -329,7 +329,7 @@ export function RecordTable<T>({
         ref={scrollRef}
         tabIndex={0}
         data-slot="record-table-scroll"
-        className="focus-visible:ring-ring/50 h-full overflow-auto px-6 outline-none focus-visible:ring-[3px] focus-visible:ring-inset"
+        className="focus-visible:ring-ring/50 h-full overflow-auto px-4 outline-none lg:px-6 focus-visible:ring-[3px] focus-visible:ring-inset"
       >
         <table
           data-slot="table"
@@ -347,11 +347,14 @@ export function RecordTable<T>({
             {table.getHeaderGroups().map((group) => (
               <TableRow key={group.id} className="hover:bg-transparent">
                 {group.headers.map((header) => (
-                  // A header wider than its column's share (a narrow window) is cut, never laid
-                  // over the next one.
+                  // A header longer than its column (a narrow window) takes a second line; it is cut
+                  // beyond that, never laid over the next one.
                   <TableHead
                     key={header.id}
-                    className={cn("overflow-hidden text-ellipsis", header.column.columnDef.meta?.className)}
+                    className={cn(
+                      "overflow-hidden px-1.5 leading-tight text-ellipsis whitespace-normal",
+                      header.column.columnDef.meta?.className,
+                    )}
                     // Before the table is measured, the asked-for widths (the names share the rest).
                     style={
                       !widths && header.column.columnDef.meta?.width !== undefined
@@ -426,10 +429,10 @@ export function RecordTable<T>({
   }
 
   return (
-    // A little less padding than a free-standing card: in the smallest window every line given
-    // to the frame is a row less in view.
+    // A little less padding than a free-standing card, less again in a narrow window: there every
+    // line and column given to the frame is room taken from the rows.
     <Card className="flex h-full min-h-0 flex-col gap-4 overflow-hidden py-5">
-      <CardHeader className="flex flex-col gap-3">
+      <CardHeader className="flex flex-col gap-3 px-4 lg:px-6">
         <div className="flex w-full flex-row items-start justify-between gap-4">
           <div className="flex min-w-0 flex-col gap-1.5">
             <CardTitle className="flex items-center gap-2">

@@ -44,12 +44,15 @@ export function LicenseStatusBadges({
   label?: (text: string) => string;
 }) {
   return (
-    <div className="flex min-w-0 flex-wrap gap-1">
-      {licenseStatusBadges(license).map((badge: StatusBadge) => (
+    // One line: every licence row is as high as the next, and the smallest window shows more of
+    // them; a badge that does not fit is cut, its word on hover.
+    <div className="flex min-w-0 gap-1">
+      {licenseStatusBadges(license).map((badge: StatusBadge, index) => (
         <Badge
           key={badge.label}
           variant={badge.variant}
-          className={cn("text-xs capitalize", badge.label === "Protected" && PROTECTED_CLASS)}
+          // The status itself gives way last: the marks after it are cut first.
+          className={cn("text-xs capitalize", index === 0 && "shrink-0", badge.label === "Protected" && PROTECTED_CLASS)}
         >
           {label(badge.label)}
         </Badge>
@@ -171,7 +174,7 @@ export function licenseColumns(menu: RowMenuEntry<LicenseResponse>[]): ColumnDef
       id: "name",
       accessorFn: (license) => license.name,
       header: sortable("License"),
-      meta: { grow: 2, minWidth: 6 },
+      meta: { grow: 1.6, minWidth: 5.5 },
       cell: ({ row }) => (
         <div className="flex flex-col">
           <CellText text={licenseDisplayName(row.original)} className="font-medium" />
@@ -183,7 +186,7 @@ export function licenseColumns(menu: RowMenuEntry<LicenseResponse>[]): ColumnDef
       id: "status",
       header: "Status",
       enableSorting: false,
-      meta: { width: 7, minWidth: 5.5 },
+      meta: { width: 10.5, minWidth: 6.5 },
       cell: ({ row }) => <LicenseStatusBadges license={row.original} />,
     },
     {
@@ -204,21 +207,21 @@ export function licenseColumns(menu: RowMenuEntry<LicenseResponse>[]): ColumnDef
       id: "user",
       header: "User",
       enableSorting: false,
-      meta: { grow: 1.5, minWidth: 5 },
+      meta: { grow: 1.4, minWidth: 5 },
       cell: ({ row }) => <LicenseUserCell userId={row.original.owner_id} />,
     },
     {
       id: "max_machines",
       accessorFn: (license) => license.max_machines,
       header: sortable("Machines"),
-      meta: { width: 6.5, minWidth: 6 },
+      meta: { width: 6, minWidth: 5 },
       cell: ({ row }) => <CellText text={machinesText(row.original.max_machines)} className="text-muted-foreground text-sm" />,
     },
     {
       id: "expiry",
       accessorFn: (license) => license.expiry,
       header: sortable("Expiry"),
-      meta: { width: 6.5, minWidth: 5.5 },
+      meta: { width: 7.5, minWidth: 6.5 },
       cell: ({ row }) => <CellText text={licenseExpiryText(row.original)} />,
     },
     menuColumn(menu),
