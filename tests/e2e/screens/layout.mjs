@@ -192,7 +192,6 @@ const row = (name) => page.getByRole("row").filter({ has: page.getByText(name, {
 async function checkTable(kind, size) {
   const faults = await page.evaluate(tableFaults);
   await screenshot(`${kind}-${label(size)}`);
-  if (process.env.SOFT) { console.log(`${kind} ${label(size)}`, faults, await page.evaluate(() => [...document.querySelectorAll("colgroup col")].map((c) => c.style.width + "/" + c.getBoundingClientRect().width).join(" "))); return; }
   assert.deepEqual(faults, [], `${kind} at ${label(size)}:\n${faults.join("\n")}`);
 }
 
@@ -215,7 +214,7 @@ for (const size of SIZES) {
       await checkTable(kind, size);
       if (kind === "licenses" && size.width === 800) {
         const shown = await page.evaluate(rowsInView);
-        if (!process.env.SOFT) assert.ok(shown >= 6, `only ${shown} licences in view at 800x600`);
+        assert.ok(shown >= 6, `only ${shown} licences in view at 800x600`);
       }
     });
   }

@@ -42,11 +42,12 @@ export function SortHeader<T>({ column, title }: { column: Column<T, unknown>; t
   return (
     <button
       type="button"
-      className="hover:text-foreground -ml-1 inline-flex max-w-full items-center gap-1 rounded px-1 font-medium"
+      // Its padding reaches into the cell's own on both sides: the title has the column's width.
+      className="hover:text-foreground -mx-1 inline-flex max-w-[calc(100%+0.5rem)] items-center gap-1 rounded px-1 font-medium"
       onClick={column.getToggleSortingHandler()}
       aria-sort={sorted === "asc" ? "ascending" : sorted === "desc" ? "descending" : "none"}
     >
-      <span className="line-clamp-2 text-left break-words">{title}</span>
+      <span className="line-clamp-2 text-left">{title}</span>
       {sorted === "asc" && <ChevronUpIcon className="size-3 shrink-0" aria-label="sorted ascending" />}
       {sorted === "desc" && <ChevronDownIcon className="size-3 shrink-0" aria-label="sorted descending" />}
     </button>

@@ -123,7 +123,8 @@ function TypedConfirmBody({
       {/* Outside the scrolling panels: in the smallest window the field to type and the buttons
           are in view at once, however long the record's details run. */}
       <div data-slot="typed-confirm-field" className="shrink-0 space-y-2">
-        <Label htmlFor="confirmation" className="flex-wrap gap-1 font-normal">
+        {/* Flowing text, so that a long name wraps inside the sentence rather than on lines apart. */}
+        <Label htmlFor="confirmation" className="block leading-relaxed font-normal">
           {/* The name exactly as it is, runs of spaces included: what is shown is what confirms. */}
           Type <code className="bg-muted rounded px-1 py-0.5 font-mono text-xs whitespace-pre-wrap [overflow-wrap:anywhere]">{name}</code> {prompt}
         </Label>

@@ -33,12 +33,14 @@ function ProductName({ productId }: { productId: string | null }) {
   return <CellText text={useProductName(productId)} className="text-muted-foreground text-xs" />;
 }
 
+// Eight columns share the smallest window: each least width is what its header needs (on two
+// lines where it has two words), and the name takes what is left.
 export function policyColumns(handlers: PolicyRowHandlers): ColumnDef<PolicyResponse, unknown>[] {
   return [
     {
       accessorKey: "name",
       header: sortable("Name"),
-      meta: { minWidth: 5.5 },
+      meta: { minWidth: 4.5 },
       cell: ({ row }) => (
         <div className="flex flex-col">
           <CellText text={row.original.name} className="font-medium" />
@@ -50,7 +52,7 @@ export function policyColumns(handlers: PolicyRowHandlers): ColumnDef<PolicyResp
       id: "attributes",
       header: "Attributes",
       enableSorting: false,
-      meta: { width: 9, minWidth: 5 },
+      meta: { width: 9, minWidth: 5.25 },
       cell: ({ row }) => <AttributeBadges policy={row.original} />,
     },
     {
@@ -62,7 +64,7 @@ export function policyColumns(handlers: PolicyRowHandlers): ColumnDef<PolicyResp
     {
       accessorKey: "authentication_strategy",
       header: sortable("Authentication"),
-      meta: { width: 8.5, minWidth: 7.5 },
+      meta: { width: 8.5, minWidth: 7.75 },
       cell: ({ row }) => (
         <CellText text={authenticationStrategyLabel(row.original.authentication_strategy)} className="font-medium" />
       ),
@@ -70,19 +72,19 @@ export function policyColumns(handlers: PolicyRowHandlers): ColumnDef<PolicyResp
     {
       accessorKey: "expiration_strategy",
       header: sortable("Expiration"),
-      meta: { width: 8.5, minWidth: 5.25 },
+      meta: { width: 8.5, minWidth: 5.5 },
       cell: ({ row }) => <CellText text={expirationStrategyLabel(row.original.expiration_strategy)} />,
     },
     {
       accessorKey: "max_machines",
       header: sortable("Machine Limit"),
-      meta: { width: 7.5, minWidth: 5 },
+      meta: { width: 7.5, minWidth: 4.75 },
       cell: ({ row }) => <CellText text={formatMachineLimit(row.original.max_machines)} />,
     },
     {
       accessorKey: "updated",
       header: sortable("Activity"),
-      meta: { width: 8.5, minWidth: 5 },
+      meta: { width: 10.5, minWidth: 4.5 },
       cell: ({ row }) => <ActivityCell created={row.original.created} updated={row.original.updated} />,
     },
     menuColumn(policyMenu(handlers)) as ColumnDef<PolicyResponse, unknown>,

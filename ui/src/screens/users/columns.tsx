@@ -79,14 +79,14 @@ export function userColumns(handlers: UserRowHandlers): ColumnDef<UserResponse>[
       id: "role",
       accessorKey: "role",
       header: sortable("Role"),
-      meta: { width: 8, minWidth: 5 },
+      meta: { width: 8.5, minWidth: 5.5 },
       cell: ({ row }) => <UserRoleBadge role={row.original.role} />,
     },
     {
       id: "permissions",
       header: "Permissions",
       enableSorting: false,
-      meta: { minWidth: 6.5 },
+      meta: { width: 7.5, minWidth: 6 },
       cell: ({ row }) => (
         <CellText text={permissionsText(row.original.permissions)} className="text-muted-foreground text-sm" />
       ),

@@ -28,10 +28,12 @@ function copyAndSay(text: string, toastText: string) {
 function SubscriptionsCell({ subscriptions }: { subscriptions: string[] }) {
   const { shown, more } = subscriptionBadges(subscriptions);
   return (
-    <div className="flex min-w-0 items-center gap-1">
+    // The badges wrap inside the cell rather than each shrinking to a letter; one longer than the
+    // cell is cut, its name on hover.
+    <div className="flex min-w-0 flex-wrap items-center gap-1">
       {shown.map((label, index) => (
-        <Badge key={`${index}-${label}`} variant="secondary" className="min-w-0 text-xs" title={label}>
-          <span className="truncate">{label}</span>
+        <Badge key={`${index}-${label}`} variant="secondary" className="text-xs">
+          {label}
         </Badge>
       ))}
       {more > 0 && (

@@ -69,7 +69,7 @@ export function webhookEventColumns(handlers: EventRowHandlers): ColumnDef<Webho
     {
       id: "status",
       header: "Status",
-      meta: { width: 8, minWidth: 6 },
+      meta: { width: 7.5, minWidth: 6 },
       cell: ({ row }) => <StatusBadge status={row.original.status} />,
     },
     {
@@ -90,7 +90,7 @@ export function webhookEventColumns(handlers: EventRowHandlers): ColumnDef<Webho
     {
       id: "response",
       header: "Response",
-      meta: { width: 6.5, minWidth: 5.5 },
+      meta: { width: 5.5, minWidth: 5 },
       cell: ({ row }) => <ResponseCodeBadge code={row.original.last_response_code} className="text-xs" />,
     },
     {
