@@ -186,7 +186,7 @@ export function licenseColumns(menu: RowMenuEntry<LicenseResponse>[]): ColumnDef
       id: "status",
       header: "Status",
       enableSorting: false,
-      meta: { width: 10.5, minWidth: 6.5 },
+      meta: { width: 11.5, minWidth: 7.25 },
       cell: ({ row }) => <LicenseStatusBadges license={row.original} />,
     },
     {
