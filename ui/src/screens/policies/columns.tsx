@@ -52,19 +52,19 @@ export function policyColumns(handlers: PolicyRowHandlers): ColumnDef<PolicyResp
       id: "attributes",
       header: "Attributes",
       enableSorting: false,
-      meta: { width: 9, minWidth: 5.25 },
+      meta: { width: 6.5, minWidth: 5.25 },
       cell: ({ row }) => <AttributeBadges policy={row.original} />,
     },
     {
       accessorKey: "duration",
       header: sortable("Duration"),
-      meta: { width: 6.5, minWidth: 5 },
+      meta: { width: 5.5, minWidth: 5 },
       cell: ({ row }) => <CellText text={formatPolicyDuration(row.original.duration)} />,
     },
     {
       accessorKey: "authentication_strategy",
       header: sortable("Authentication"),
-      meta: { width: 8.5, minWidth: 7.75 },
+      meta: { width: 7.75, minWidth: 7.75 },
       cell: ({ row }) => (
         <CellText text={authenticationStrategyLabel(row.original.authentication_strategy)} className="font-medium" />
       ),
@@ -72,19 +72,19 @@ export function policyColumns(handlers: PolicyRowHandlers): ColumnDef<PolicyResp
     {
       accessorKey: "expiration_strategy",
       header: sortable("Expiration"),
-      meta: { width: 8.5, minWidth: 5.5 },
+      meta: { width: 8, minWidth: 5.5 },
       cell: ({ row }) => <CellText text={expirationStrategyLabel(row.original.expiration_strategy)} />,
     },
     {
       accessorKey: "max_machines",
       header: sortable("Machine Limit"),
-      meta: { width: 7.5, minWidth: 4.75 },
+      meta: { width: 7, minWidth: 4.75 },
       cell: ({ row }) => <CellText text={formatMachineLimit(row.original.max_machines)} />,
     },
     {
       accessorKey: "updated",
       header: sortable("Activity"),
-      meta: { width: 10.5, minWidth: 4.5 },
+      meta: { width: 11.5, minWidth: 4.5 },
       cell: ({ row }) => <ActivityCell created={row.original.created} updated={row.original.updated} />,
     },
     menuColumn(policyMenu(handlers)) as ColumnDef<PolicyResponse, unknown>,

@@ -104,7 +104,7 @@ export function productColumns(
     {
       accessorKey: "updated",
       header: sortable("Activity"),
-      meta: { width: 10.5, minWidth: 6.5 },
+      meta: { width: 11.5, minWidth: 6.5 },
       cell: ({ row }) => <ActivityCell created={row.original.created} updated={row.original.updated} />,
     },
     menuColumn(productMenu(handlers)) as ColumnDef<ProductResponse, unknown>,
