@@ -20,7 +20,7 @@ export interface DetailsDialogProps {
 export function DetailsDialog({ open, onOpenChange, title, description, className, children }: DetailsDialogProps) {
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent className={cn("flex max-h-[80vh] flex-col gap-0 p-0", className)}>
+      <DialogContent className={cn("flex max-h-[calc(100dvh-4rem)] flex-col gap-0 p-0", className)}>
         <DialogHeader className="border-b p-6 pb-4">
           <DialogTitle>{title}</DialogTitle>
           <DialogDescription>{description}</DialogDescription>

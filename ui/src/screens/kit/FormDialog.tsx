@@ -43,7 +43,9 @@ export function FormDialog({
 }: FormDialogProps) {
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent className={cn("flex max-h-[80vh] flex-col gap-0 p-0", className)}>
+      {/* Never taller than the window less a margin: in the smallest window the form keeps room
+          for a field and an open list between the fixed header and buttons. */}
+      <DialogContent className={cn("flex max-h-[calc(100dvh-4rem)] flex-col gap-0 p-0", className)}>
         <DialogHeader className="border-b p-6 pb-4">
           <DialogTitle>{title}</DialogTitle>
           <DialogDescription>{description}</DialogDescription>

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LicenseResponse, MachineResponse } from "@/bindings";
 import { AddMachineDialog } from "@/screens/machines/dialogs";
 import { pagedRows, renderScreen } from "@/test/screens";
-import { narrowOptions, type RecordOption } from "./RecordSelect";
+import { distinguishOptions, narrowOptions, type RecordOption } from "./RecordSelect";
 
 const licence = (n: number, extra: Partial<LicenseResponse> = {}) =>
   ({
@@ -43,8 +43,8 @@ describe("narrowing by the typed text", () => {
     option("Other"),
   ];
   it.each([
-    // exact (trimmed, case-exact), exact ignoring case, beginning with it, holding it (label or detail)
-    ["Product 2", ["Product 2 ", "Product 2", "product 2", "Product 23", "Product 20", "my product 2", "Studio"]],
+    // exact as typed, look-alikes, exact ignoring case, beginning with it, holding it (label or detail)
+    ["Product 2", ["Product 2", "Product 2 ", "product 2", "Product 23", "Product 20", "my product 2", "Studio"]],
     ["  product 2 ", ["product 2", "Product 2 ", "Product 2", "Product 23", "Product 20", "my product 2", "Studio"]],
     ["PRODUCT 23", ["Product 23"]],
     ["oth", ["Other"]],
@@ -53,6 +53,76 @@ describe("narrowing by the typed text", () => {
     ["nothing", []],
   ])("%j gives %j", (typed, labels) => {
     expect(narrowOptions(given, typed).map((o) => o.label)).toEqual(labels);
+  });
+
+  // Newest first, as the service lists them: the look-alikes come before the exact name.
+  const twins = [
+    option("Twin 5\u00a0", "key-nbsp"),
+    option("Twin 5 ", "key-space"),
+    option("Twin  5", "key-run"),
+    option("Twin\u200b 5", "key-zw"),
+    option("twin 5", "key-lower"),
+    option("Twin 5", "key-exact"),
+    option("Twin 50", "key-50"),
+  ];
+  it.each([
+    ["Twin 5", "Twin 5"],
+    ["Twin 5 ", "Twin 5 "],
+    ["Twin  5", "Twin  5"],
+    ["Twin 5\u00a0", "Twin 5\u00a0"],
+    // Typed with a stray blank that no record has: the name without it, then the look-alikes.
+    [" Twin 5", "Twin 5"],
+    ["Twin\u200b 5", "Twin\u200b 5"],
+    ["twin 5", "twin 5"],
+    ["TWIN 5", "Twin 5\u00a0"],
+  ])("typing %j puts %j first", (typed, first) => {
+    expect(narrowOptions(twins, typed)[0].label).toBe(first);
+  });
+
+  it("ranks the look-alikes of the typed name before other cases, longer names and the rest", () => {
+    expect(narrowOptions(twins, "Twin 5").map((o) => o.detail)).toEqual([
+      "key-exact",
+      "key-nbsp",
+      "key-space",
+      "key-run",
+      "key-zw",
+      "key-lower",
+      "key-50",
+    ]);
+  });
+});
+
+describe("telling look-alikes apart", () => {
+  it.each<[string, RecordOption[], (string | undefined)[]]>([
+    [
+      "names that differ only in what a list does not show keep their detail",
+      [
+        { value: "a", label: "Twin 5", detail: "KEY-A" },
+        { value: "b", label: "Twin 5 ", detail: "KEY-B" },
+        { value: "c", label: "Twin 5\u00a0", detail: "KEY-C" },
+        { value: "d", label: "Twin\u200b 5", detail: "KEY-D" },
+        { value: "e", label: "Other", detail: "KEY-E" },
+      ],
+      ["KEY-A", "KEY-B", "KEY-C", "KEY-D", undefined],
+    ],
+    [
+      "another case is not a look-alike",
+      [
+        { value: "a", label: "Studio", detail: "KEY-A" },
+        { value: "b", label: "studio", detail: "KEY-B" },
+      ],
+      [undefined, undefined],
+    ],
+    [
+      "a look-alike without a detail shows the start of its id",
+      [
+        { value: "0123456789abcdef", label: "Twin" },
+        { value: "fedcba9876543210", label: " Twin" },
+      ],
+      ["01234567", "fedcba98"],
+    ],
+  ])("%s", (_, options, details) => {
+    expect(distinguishOptions(options).map((o) => o.detail)).toEqual(details);
   });
 });
 
@@ -128,6 +198,24 @@ describe("a select over records", () => {
         "Solo",
       ]),
     );
+  }, 30_000);
+
+  it("picks the licence named exactly as typed among newer look-alikes, each shown with its key", async () => {
+    const { dialog, listbox } = await openSelect([
+      licence(3, { name: "Twin 5\u00a0" }),
+      licence(2, { name: "Twin 5 " }),
+      licence(1, { name: "Twin 5" }),
+    ]);
+    await within(listbox).findAllByRole("option");
+    await userEvent.keyboard("Twin 5");
+    expect(within(listbox).getAllByRole("option").map((o) => o.textContent)).toEqual([
+      "Twin 5KEY0001-AB...GHIJ-1",
+      "Twin 5\u00a0KEY0003-AB...GHIJ-3",
+      "Twin 5 KEY0002-AB...GHIJ-2",
+    ]);
+    await userEvent.keyboard("{Enter}");
+    const trigger = within(dialog).getByRole("combobox", { name: "License *" });
+    expect(trigger).toHaveTextContent("Twin 5KEY0001-AB...GHIJ-1", { normalizeWhitespace: false });
   }, 30_000);
 
   it("Escape closes the list, not the dialog", async () => {

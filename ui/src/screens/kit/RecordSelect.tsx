@@ -8,6 +8,7 @@ import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type Keyb
 import { cn } from "@/kit/cn";
 import { FormControl } from "@/kit/form";
 import { Input } from "@/kit/input";
+import { shownText } from "./visibleText";
 
 export interface RecordOption {
   readonly value: string;
@@ -16,13 +17,19 @@ export interface RecordOption {
   readonly detail?: string;
 }
 
-/** The options with their detail kept only where two or more share a label. */
+/**
+ * The options with their detail kept only where two or more look alike: labels that differ only
+ * in what a list does not show (blanks at the ends, runs of blanks, invisible characters, a
+ * no-break space) are told apart by the detail, or by the start of the id where none is given.
+ */
 export function distinguishOptions(options: readonly RecordOption[]): RecordOption[] {
+  const shown = options.map((option) => shownText(option.label));
   const counts = new Map<string, number>();
-  for (const option of options) counts.set(option.label, (counts.get(option.label) ?? 0) + 1);
-  return options.map((option) =>
-    (counts.get(option.label) ?? 0) > 1 ? option : { value: option.value, label: option.label },
-  );
+  for (const text of shown) counts.set(text, (counts.get(text) ?? 0) + 1);
+  return options.map((option, index) => {
+    if ((counts.get(shown[index]) ?? 0) < 2) return { value: option.value, label: option.label };
+    return option.detail ? option : { ...option, detail: option.value.slice(0, 8) };
+  });
 }
 
 /** Plain select entries of every record, a shared label told apart by its detail. */
@@ -48,28 +55,34 @@ export function useRecordChoices<R>(
 }
 
 /**
- * The options whose label or detail holds the typed text (case ignored), best match first: a
- * label equal to the text (case-exact before case-ignored), then labels that begin with it,
- * then the rest. Each group keeps the given order, so Enter on "Licence 5" picks "Licence 5"
- * and not a newer "Licence 59".
+ * The options whose label or detail holds the typed text (case ignored), best match first: the
+ * label exactly as typed (not trimmed, not normalised), then the label as typed less blanks at
+ * its ends, then its look-alikes (the same text as a list shows it), then the labels equal to it with case ignored, then labels that begin with
+ * it, then the rest. Each group keeps the given order, so Enter on "Licence 5" picks "Licence 5"
+ * and not a newer "Licence 59", nor a newer "Licence 5 " that looks the same.
  */
 export function narrowOptions(options: readonly RecordOption[], query: string): readonly RecordOption[] {
-  const typed = query.trim();
+  const typed = shownText(query);
   if (typed === "") return options;
   const text = typed.toLowerCase();
+  const trimmed = query.trim();
   const exact: RecordOption[] = [];
+  const exactTrimmed: RecordOption[] = [];
+  const lookAlike: RecordOption[] = [];
   const exactIgnoringCase: RecordOption[] = [];
   const beginning: RecordOption[] = [];
   const rest: RecordOption[] = [];
   for (const option of options) {
-    const label = option.label.trim();
+    const label = shownText(option.label);
     const lower = label.toLowerCase();
-    if (label === typed) exact.push(option);
+    if (option.label === query) exact.push(option);
+    else if (option.label === trimmed) exactTrimmed.push(option);
+    else if (label === typed) lookAlike.push(option);
     else if (lower === text) exactIgnoringCase.push(option);
     else if (lower.startsWith(text)) beginning.push(option);
     else if (lower.includes(text) || !!option.detail?.toLowerCase().includes(text)) rest.push(option);
   }
-  return [...exact, ...exactIgnoringCase, ...beginning, ...rest];
+  return [...exact, ...exactTrimmed, ...lookAlike, ...exactIgnoringCase, ...beginning, ...rest];
 }
 
 export interface RecordSelectProps {
@@ -195,6 +208,7 @@ export function RecordSelect({
   const [active, setActive] = useState(0);
   const root = useRef<HTMLDivElement>(null);
   const trigger = useRef<HTMLButtonElement>(null);
+  const panel = useRef<HTMLDivElement>(null);
   const shownOptions = useMemo(() => distinguishOptions(options), [options]);
   const shown = useMemo(() => narrowOptions(shownOptions, query), [shownOptions, query]);
   const selected = useMemo(() => shownOptions.find((option) => option.value === value), [shownOptions, value]);
@@ -206,6 +220,12 @@ export function RecordSelect({
     };
     document.addEventListener("pointerdown", away);
     return () => document.removeEventListener("pointerdown", away);
+  }, [open]);
+
+  // The list opens in the form's own flow: the form's scrolling body brings it into view, so
+  // that in a short window it lies above the dialog's buttons instead of running under them.
+  useLayoutEffect(() => {
+    if (open) panel.current?.scrollIntoView?.({ block: "nearest" });
   }, [open]);
 
   const show = () => {
@@ -270,7 +290,11 @@ export function RecordSelect({
         </button>
       </FormControl>
       {open && (
-        <div className="bg-popover text-popover-foreground rounded-md border shadow-md" data-slot="record-select-panel">
+        <div
+          ref={panel}
+          className="bg-popover text-popover-foreground scroll-my-2 rounded-md border shadow-md"
+          data-slot="record-select-panel"
+        >
           <div className="border-b p-1">
             <Input
               autoFocus

@@ -294,3 +294,69 @@ describe("a further page that could not be loaded", () => {
     expect(onLoadMore).toHaveBeenCalledOnce();
   });
 });
+
+describe("column widths", () => {
+  const sized: ColumnDef<Row, unknown>[] = [
+    { accessorKey: "name", header: "Name", meta: { grow: 2 } },
+    { id: "owner", header: "Owner", cell: () => "someone" },
+    { accessorKey: "duration", header: "Duration", meta: { width: 8 } },
+    { id: "actions", header: "", cell: () => "menu", meta: { width: 3 } },
+  ];
+  /** The scrolling area reports `width` pixels; every other element none. */
+  function stubWidth(width: () => number) {
+    Object.defineProperty(HTMLElement.prototype, "clientWidth", {
+      configurable: true,
+      get(this: HTMLElement) {
+        return this.dataset.slot === "record-table-scroll" ? width() : 0;
+      },
+    });
+    // The element's own clientWidth (on Element) shows again.
+    return () => delete (HTMLElement.prototype as { clientWidth?: number }).clientWidth;
+  }
+  const cols = () => [...document.querySelectorAll("colgroup col")].map((c) => (c as HTMLElement).style.width);
+
+  it("gives each column what it holds and the names the rest by weight, and keeps them as rows arrive", () => {
+    const restore = stubWidth(() => 668);
+    try {
+      const { rerender } = renderTable({ columns: sized });
+      // 668 - 128 - 48 = 492 shared 2:1.
+      expect(cols()).toEqual(["328px", "164px", "128px", "48px"]);
+      expect(screen.getByRole("table")).toHaveStyle({ width: "668px" });
+      rerender(
+        <RecordTable<Row>
+          title="All Things"
+          description="Manage things"
+          columns={sized}
+          rows={[...rows, { id: "5", name: "A much longer name than any before it", duration: 123456 }]}
+          getRowId={(r) => r.id}
+          isFetching={false}
+          empty={{ icon: PackageIcon, title: "No things found", text: "Create one." }}
+          loadingMoreText="Loading more things..."
+        />,
+      );
+      expect(cols()).toEqual(["328px", "164px", "128px", "48px"]);
+    } finally {
+      restore();
+    }
+  });
+
+  it("before it is measured, the headers ask for their widths", () => {
+    const restore = stubWidth(() => 0);
+    try {
+      renderTable({ columns: sized });
+      expect(document.querySelector("colgroup")).toBeNull();
+      const heads = screen.getAllByRole("columnheader");
+      expect(heads[2]).toHaveStyle({ width: "8rem" });
+      expect(heads[0].style.width).toBe("");
+    } finally {
+      restore();
+    }
+  });
+
+  it("puts a toolbar in a row of its own under the title", () => {
+    renderTable({ toolbar: <div>filters here</div>, headerAction: <button>Add Thing</button> });
+    const header = screen.getByText("All Things").closest("[data-slot=card-header]")!;
+    expect(within(header as HTMLElement).getByText("filters here")).toBeInTheDocument();
+    expect(within(header as HTMLElement).getByRole("button", { name: "Add Thing" })).toBeInTheDocument();
+  });
+});

@@ -16,22 +16,20 @@ import {
 } from "@tanstack/react-table";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { AlertCircleIcon, ChevronDownIcon, ChevronUpIcon, Loader2Icon, RotateCcwIcon, type LucideIcon } from "lucide-react";
-import { memo, useCallback, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { CallFailure } from "@/data/rpcError";
 import { Button } from "@/kit/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/kit/card";
 import { cn } from "@/kit/cn";
 import { TableBody, TableCell, TableHead, TableHeader, TableRow } from "@/kit/table";
 import { useInfiniteScroll } from "@/lib/useInfiniteScroll";
+import { layoutColumns, type ColumnSize } from "./columnLayout";
 import { carriedMessage, UNEXPECTED_ERROR } from "./errors";
 import { compareCells } from "./sorting";
 
 declare module "@tanstack/react-table" {
-  interface ColumnMeta<TData, TValue> {
-    /**
-     * Classes of the column's header and cells. The header's width is the column's (a fixed
-     * width or a share of the table: "w-[50px]", "w-[14%]"); columns without one share the rest.
-     */
+  interface ColumnMeta<TData, TValue> extends ColumnSize {
+    /** Classes of the column's header and cells (padding, alignment); widths come from `width`/`grow`. */
     className?: string;
     /** Keeps the generic parameters in use. */
     readonly _row?: [TData, TValue];
@@ -44,11 +42,12 @@ export function SortHeader<T>({ column, title }: { column: Column<T, unknown>; t
   return (
     <button
       type="button"
-      className="hover:text-foreground -ml-1 inline-flex max-w-full items-center gap-1 rounded px-1 font-medium"
+      // Its padding reaches into the cell's own on both sides: the title has the column's width.
+      className="hover:text-foreground -mx-1 inline-flex max-w-[calc(100%+0.5rem)] items-center gap-1 rounded px-1 font-medium"
       onClick={column.getToggleSortingHandler()}
       aria-sort={sorted === "asc" ? "ascending" : sorted === "desc" ? "descending" : "none"}
     >
-      <span className="truncate">{title}</span>
+      <span className="line-clamp-2 text-left">{title}</span>
       {sorted === "asc" && <ChevronUpIcon className="size-3 shrink-0" aria-label="sorted ascending" />}
       {sorted === "desc" && <ChevronDownIcon className="size-3 shrink-0" aria-label="sorted descending" />}
     </button>
@@ -85,6 +84,8 @@ export interface RecordTableProps<T> {
   description: string;
   /** Shown at the right of the card header (an add button, filters). */
   headerAction?: ReactNode;
+  /** A full-width row under the title (a filter bar too wide to sit beside it). */
+  toolbar?: ReactNode;
   // eslint-disable-next-line @typescript-eslint/no-explicit-any
   columns: ColumnDef<T, any>[];
   rows: T[];
@@ -159,7 +160,7 @@ function RecordRowView<T>({ row, index, marker, measure, keepFocus }: RecordRowP
   return (
     <TableRow ref={ref} data-index={index}>
       {row.getVisibleCells().map((cell) => (
-        <TableCell key={cell.id} className={cell.column.columnDef.meta?.className}>
+        <TableCell key={cell.id} className={cn("overflow-hidden px-1.5", cell.column.columnDef.meta?.className)}>
           {flexRender(cell.column.columnDef.cell, cell.getContext())}
         </TableCell>
       ))}
@@ -183,6 +184,7 @@ export function RecordTable<T>({
   title,
   description,
   headerAction,
+  toolbar,
   columns,
   rows,
   getRowId,
@@ -251,6 +253,35 @@ export function RecordTable<T>({
     if (el.scrollHeight - el.scrollTop - el.clientHeight < 2 * ROW_ESTIMATE) el.scrollTop = el.scrollHeight;
   }, [failedNextPage]);
 
+  // The width the columns share: measured once the rows are there and again only when the
+  // window (or the sidebar) changes it, so rows scrolling in never move a column.
+  const [available, setAvailable] = useState<number | null>(null);
+  const hasRows = rows.length > 0;
+  useLayoutEffect(() => {
+    const el = scrollRef.current;
+    if (!hasRows || !el) return;
+    const measure = () => {
+      const style = getComputedStyle(el);
+      const width = el.clientWidth - parseFloat(style.paddingLeft || "0") - parseFloat(style.paddingRight || "0");
+      if (width > 0) setAvailable((old) => (old === width ? old : width));
+    };
+    measure();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [hasRows]);
+  const leafColumns = table.getVisibleLeafColumns();
+  const sizeKey = JSON.stringify(
+    leafColumns.map(({ columnDef: { meta } }): ColumnSize => ({ width: meta?.width, grow: meta?.grow, minWidth: meta?.minWidth })),
+  );
+  const widths = useMemo(() => {
+    if (available === null) return null;
+    const rem = parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+    return layoutColumns(JSON.parse(sizeKey) as ColumnSize[], available, rem);
+  }, [available, sizeKey]);
+  const tableWidth = widths ? widths.reduce((sum, w) => sum + w, 0) : null;
+
   const markerIndex = sentinel === "third-last-row" && displayed.length >= 3 ? displayed.length - 3 : -1;
   const columnCount = table.getVisibleLeafColumns().length || columns.length;
   const showEnd = !!endOfListText && !hasNextPage && !isFetchingNextPage && !nextPageError && displayed.length > 0;
@@ -299,18 +330,38 @@ export function RecordTable<T>({
         ref={scrollRef}
         tabIndex={0}
         data-slot="record-table-scroll"
-        className="focus-visible:ring-ring/50 h-full overflow-auto px-6 outline-none focus-visible:ring-[3px] focus-visible:ring-inset"
+        className="focus-visible:ring-ring/50 h-full overflow-auto px-4 outline-none lg:px-6 focus-visible:ring-[3px] focus-visible:ring-inset"
       >
-        <table data-slot="table" className="w-full table-fixed caption-bottom text-sm">
+        <table
+          data-slot="table"
+          className="w-full table-fixed caption-bottom text-sm"
+          style={tableWidth !== null ? { width: tableWidth, minWidth: "100%" } : undefined}
+        >
+          {widths && (
+            <colgroup>
+              {widths.map((width, index) => (
+                <col key={leafColumns[index]?.id ?? index} style={{ width }} />
+              ))}
+            </colgroup>
+          )}
           <TableHeader className="bg-background sticky top-0 z-10">
             {table.getHeaderGroups().map((group) => (
               <TableRow key={group.id} className="hover:bg-transparent">
                 {group.headers.map((header) => (
-                  // A header wider than its column's share (a narrow window) is cut, never laid
-                  // over the next one.
+                  // A header longer than its column (a narrow window) takes a second line; it is cut
+                  // beyond that, never laid over the next one.
                   <TableHead
                     key={header.id}
-                    className={cn("overflow-hidden text-ellipsis", header.column.columnDef.meta?.className)}
+                    className={cn(
+                      "overflow-hidden px-1.5 leading-tight text-ellipsis whitespace-normal",
+                      header.column.columnDef.meta?.className,
+                    )}
+                    // Before the table is measured, the asked-for widths (the names share the rest).
+                    style={
+                      !widths && header.column.columnDef.meta?.width !== undefined
+                        ? { width: `${header.column.columnDef.meta.width}rem` }
+                        : undefined
+                    }
                   >
                     {header.isPlaceholder ? null : flexRender(header.column.columnDef.header, header.getContext())}
                   </TableHead>
@@ -379,16 +430,21 @@ export function RecordTable<T>({
   }
 
   return (
-    <Card className="flex h-full min-h-0 flex-col gap-4 overflow-hidden">
-      <CardHeader className="flex flex-row items-start justify-between gap-4">
-        <div className="flex flex-col gap-1.5">
-          <CardTitle className="flex items-center gap-2">
-            {title}
-            {isFetching && <Loader2Icon className="size-4 animate-spin text-blue-600" aria-label="Loading" />}
-          </CardTitle>
-          <CardDescription>{description}</CardDescription>
+    // A little less padding than a free-standing card, less again in a narrow window: there every
+    // line and column given to the frame is room taken from the rows.
+    <Card className="flex h-full min-h-0 flex-col gap-4 overflow-hidden py-5">
+      <CardHeader className="flex flex-col gap-3 px-4 lg:px-6">
+        <div className="flex w-full flex-row items-start justify-between gap-4">
+          <div className="flex min-w-0 flex-col gap-1.5">
+            <CardTitle className="flex items-center gap-2">
+              {title}
+              {isFetching && <Loader2Icon className="size-4 animate-spin text-blue-600" aria-label="Loading" />}
+            </CardTitle>
+            <CardDescription>{description}</CardDescription>
+          </div>
+          {headerAction && <div className="flex shrink-0 items-center gap-2">{headerAction}</div>}
         </div>
-        {headerAction && <div className="flex items-center gap-2">{headerAction}</div>}
+        {toolbar && <div className="w-full min-w-0">{toolbar}</div>}
       </CardHeader>
       <CardContent className={cn("min-h-0 flex-1 p-0")}>{body}</CardContent>
     </Card>

@@ -86,13 +86,13 @@ function RowMenuItemView<T>({ entry, row }: { entry: RowMenuItem<T>; row: T }) {
   );
 }
 
-/** The kit's menu column: no header, 50px wide, not sortable. */
+/** The kit's menu column: no header, as wide as its button and the cell's padding, not sortable. */
 export function menuColumn<T>(entries: RowMenuEntry<T>[]) {
   return {
     id: "actions",
     header: "",
     enableSorting: false,
-    meta: { className: "w-[50px]" },
+    meta: { width: 3 },
     cell: ({ row }: { row: { original: T } }) => <RowMenu row={row.original} entries={entries} />,
   };
 }

@@ -18,6 +18,22 @@ describe("typed confirmation", () => {
     ["Caf\u00e9", "Cafe\u0301", true],
     ["Cafe\u0301", "Caf\u00e9", true],
     ["Cafe", "Caf\u00e9", false],
+    // Characters that draw nothing, in the stored name or in the typed text, are not asked for.
+    ["Pro Plan", "Pro\u200b Plan", true],
+    ["Pro Plan", "\ufeffPro Plan\u2060", true],
+    ["Pro Plan", "Pro\u200d Pl\u00adan", true],
+    ["Pro\u200c Plan", "Pro Plan", true],
+    ["Cafe\u200b\u0301", "Caf\u00e9", true],
+    // A space of another kind is a space; a missing one is still missing.
+    ["Pro Plan", "Pro\u00a0Plan", true],
+    ["Pro Plan", "Pro\u202fPlan", true],
+    ["Pro\u00a0Plan", "Pro Plan", true],
+    ["ProPlan", "Pro\u00a0Plan", false],
+    ["ProPlan", "Pro\u200bPlan", true],
+    ["pro plan", "Pro\u200b Plan", false],
+    // Invisible characters alone are nothing typed.
+    ["\u200b", "\u200b", false],
+    ["\u200b\u00a0", "", false],
   ])("%j confirms %j: %s", (typed, name, expected) => {
     expect(matchesConfirmation(typed, name)).toBe(expected);
   });
@@ -26,6 +42,9 @@ describe("typed confirmation", () => {
     ["Studio", "prod-1", "Studio"],
     ["   ", "prod-1", "prod-1"],
     [null, "prod-1", "prod-1"],
+    ["\u200b\u2060", "prod-1", "prod-1"],
+    ["\u00a0", "prod-1", "prod-1"],
+    ["Stu\u200bdio", "prod-1", "Stu\u200bdio"],
   ])("a record named %j with id %j is confirmed by typing %j", (name, id, token) => {
     expect(confirmationName(name, id)).toBe(token);
   });
@@ -93,6 +112,28 @@ describe("typed confirmation", () => {
     await user.keyboard("{Escape}");
     await user.click(screen.getByText("reopen"));
     expect(screen.getByPlaceholderText("Enter product name")).toHaveValue("");
+  });
+
+  it("confirms with Enter in the field once the text matches, and not before", async () => {
+    const user = userEvent.setup();
+    const onConfirm = vi.fn();
+    render(<Harness onConfirm={onConfirm} />);
+    const input = screen.getByLabelText("Type Pro Plan to confirm deletion");
+    await user.type(input, "Pro Pla{Enter}");
+    expect(onConfirm).not.toHaveBeenCalled();
+    await user.type(input, "n{Enter}");
+    expect(onConfirm).toHaveBeenCalledOnce();
+  });
+
+  it("ignores Enter while the deletion runs", async () => {
+    const onConfirm = vi.fn();
+    const { rerender } = render(<Harness onConfirm={onConfirm} />);
+    const input = screen.getByLabelText("Type Pro Plan to confirm deletion");
+    await userEvent.type(input, "Pro Plan");
+    rerender(<Harness onConfirm={onConfirm} isPending />);
+    input.focus();
+    await userEvent.keyboard("{Enter}");
+    expect(onConfirm).not.toHaveBeenCalled();
   });
 
   it("locks the input and both buttons while the deletion runs", () => {

@@ -6,21 +6,25 @@ import { cn } from "@/kit/cn";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/kit/dialog";
 import { Input } from "@/kit/input";
 import { Label } from "@/kit/label";
+import { visibleText } from "./visibleText";
 
 /**
- * The typed text confirms when it equals the name, blanks at either end ignored, case counting.
- * Both are compared in one Unicode form (NFC), so "é" typed as one code point or as "e" and a
- * combining accent is the same letter. Nothing typed never confirms, not even for a name of
- * blanks only.
+ * The typed text confirms when it looks like the name: both compared as they are seen
+ * (`visibleText`: characters that draw nothing ignored on either side, every kind of space an
+ * ordinary one, one Unicode form), blanks at either end ignored, case counting. Nothing typed
+ * never confirms, not even for a name of blanks only.
  */
 export function matchesConfirmation(typed: string, name: string): boolean {
-  const text = typed.normalize("NFC").trim();
-  return text !== "" && text === name.normalize("NFC").trim();
+  const text = visibleText(typed).trim();
+  return text !== "" && text === visibleText(name).trim();
 }
 
-/** What the user types to confirm a record: its name, or its id when the name is blank. */
+/**
+ * What the user types to confirm a record: its name, or its id when the name shows nothing
+ * (blank, or only characters that draw nothing).
+ */
 export function confirmationName(name: string | null | undefined, id: string): string {
-  return name && name.trim() !== "" ? name : id;
+  return name && visibleText(name).trim() !== "" ? name : id;
 }
 
 export interface ConfirmDetail {
@@ -58,7 +62,7 @@ export interface TypedConfirmDialogProps {
 export function TypedConfirmDialog({ open, onOpenChange, className, ...body }: TypedConfirmDialogProps) {
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
-      {/* Never taller than the window: the record's panels scroll between the title and the buttons. */}
+      {/* Never taller than the window: the record's panels scroll between the title and the field. */}
       <DialogContent className={cn("flex max-h-[calc(100dvh-2rem)] max-w-[480px] flex-col", className)}>
         {/* Mounted only while open, so every opening (and every close) starts with an empty text. */}
         <TypedConfirmBody {...body} onCancel={() => onOpenChange(false)} />
@@ -84,7 +88,10 @@ function TypedConfirmBody({
   onCancel,
 }: Omit<TypedConfirmDialogProps, "open" | "onOpenChange" | "className"> & { onCancel: () => void }) {
   const [typed, setTyped] = useState("");
-  const confirmed = typed.trim() !== "" && (matches ? matches(typed) : matchesConfirmation(typed, name));
+  const confirmed = visibleText(typed).trim() !== "" && (matches ? matches(typed) : matchesConfirmation(typed, name));
+  const confirm = () => {
+    if (confirmed && !isPending) onConfirm();
+  };
   return (
     <>
       <DialogHeader className="shrink-0 text-center sm:text-center">
@@ -112,24 +119,34 @@ function TypedConfirmBody({
             <div>{warning}</div>
           </div>
         </div>
-        <div className="space-y-2">
-          <Label htmlFor="confirmation" className="flex-wrap gap-1 font-normal">
-            {/* The name exactly as it is, runs of spaces included: what is shown is what confirms. */}
-            Type <code className="bg-muted rounded px-1 py-0.5 font-mono text-xs whitespace-pre-wrap">{name}</code> {prompt}
-          </Label>
-          <Input
-            id="confirmation"
-            className="font-mono"
-            placeholder={placeholder}
-            value={typed}
-            disabled={isPending}
-            autoComplete="off"
-            onChange={(e) => setTyped(e.target.value)}
-          />
-        </div>
+      </div>
+      {/* Outside the scrolling panels: in the smallest window the field to type and the buttons
+          are in view at once, however long the record's details run. */}
+      <div data-slot="typed-confirm-field" className="shrink-0 space-y-2">
+        {/* Flowing text, so that a long name wraps inside the sentence rather than on lines apart. */}
+        <Label htmlFor="confirmation" className="block leading-relaxed font-normal">
+          {/* The name exactly as it is, runs of spaces included: what is shown is what confirms. */}
+          Type <code className="bg-muted rounded px-1 py-0.5 font-mono text-xs whitespace-pre-wrap [overflow-wrap:anywhere]">{name}</code> {prompt}
+        </Label>
+        <Input
+          id="confirmation"
+          className="font-mono"
+          placeholder={placeholder}
+          value={typed}
+          disabled={isPending}
+          autoComplete="off"
+          onChange={(e) => setTyped(e.target.value)}
+          onKeyDown={(e) => {
+            // Enter in the field is the confirm button; while the text does not match it does
+            // nothing. An Enter that ends an input method's composition is not a confirmation.
+            if (e.key !== "Enter" || e.nativeEvent.isComposing) return;
+            e.preventDefault();
+            confirm();
+          }}
+        />
       </div>
       <div className="flex shrink-0 flex-col gap-2">
-        <Button variant="destructive" className="w-full" disabled={!confirmed || isPending} onClick={onConfirm}>
+        <Button variant="destructive" className="w-full" disabled={!confirmed || isPending} onClick={confirm}>
           {isPending && <Loader2Icon className="animate-spin" />}
           {isPending ? pendingLabel : confirmLabel}
         </Button>

@@ -16,11 +16,13 @@ export function Dash({ className }: { className?: string }) {
 /** Two lines: when the record last changed (relative) and the day it was made. */
 export function ActivityCell({ created, updated }: { created: string; updated: string }) {
   return (
-    <div className="flex flex-col">
-      <span title={`Updated: ${formatDateTime(updated)}`}>{formatRelativeTime(updated)}</span>
-      <span className="text-muted-foreground text-xs" title={`Created: ${formatDateTime(created)}`}>
-        {formatDate(created, "MMM d, yyyy")}
-      </span>
+    <div className="flex min-w-0 flex-col">
+      <CellText text={formatRelativeTime(updated)} title={`Updated: ${formatDateTime(updated)}`} />
+      <CellText
+        text={formatDate(created, "MMM d, yyyy")}
+        title={`Created: ${formatDateTime(created)}`}
+        className="text-muted-foreground text-xs"
+      />
     </div>
   );
 }
@@ -56,13 +58,13 @@ export function ExternalLink({ href, className }: { href: string; className?: st
 
 /**
  * A text cut to its cell with an ellipsis, the whole text on hover: a long name never pushes
- * the columns after it, nor the row menu, out of the table's reach. `max-w-*` in `className`
- * sets the room it may take (12rem unless given, never more than its cell). `title` is the
- * whole text where `text` is already a shortened form of it.
+ * the columns after it, nor the row menu, out of the table's reach. It takes the width of its
+ * cell (a `max-w-*` in `className` narrows it). `title` is the whole text where `text` is
+ * already a shortened form of it.
  */
 export function CellText({ text, className, title }: { text: string; className?: string; title?: string }) {
   return (
-    <span className={cn("block max-w-48 truncate", className)} title={title ?? text}>
+    <span className={cn("block max-w-full min-w-0 truncate", className)} title={title ?? text}>
       {text}
     </span>
   );

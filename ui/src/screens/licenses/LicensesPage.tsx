@@ -76,9 +76,11 @@ export function LicenseFilters(props: LicenseFiltersProps) {
     props.selectedUserId,
   ]);
   return (
-    <div className="flex flex-wrap items-center gap-2">
+    // One row under the list's title, each control taking its share of the card's width: in the
+    // smallest window the filters take one line and leave the rows the room.
+    <div className="flex items-center gap-2" data-slot="license-filters">
       <Input
-        className="h-8 w-[180px]"
+        className="h-8 max-w-[220px] min-w-0 flex-1 text-ellipsis"
         placeholder="Filter by User ID (Press Enter)"
         aria-label="Filter by user"
         value={userText}
@@ -90,7 +92,7 @@ export function LicenseFilters(props: LicenseFiltersProps) {
         }}
       />
       {selects.map((select) => (
-        <FilterSelect key={select.placeholder} {...select} />
+        <FilterSelect key={select.placeholder} {...select} className="max-w-[220px] min-w-0 flex-1" />
       ))}
       <ActiveFilterBadge count={active} onClear={props.onClearFilters} />
     </div>
@@ -100,6 +102,8 @@ export function LicenseFilters(props: LicenseFiltersProps) {
 export interface LicensesTableProps extends LicenseRowHandlers {
   licenses: LicenseResponse[];
   headerAction?: React.ReactNode;
+  /** The filter bar, in a row of its own under the title. */
+  toolbar?: React.ReactNode;
   isFetching: boolean;
   isFetchingNextPage?: boolean;
   hasNextPage?: boolean;
@@ -116,6 +120,7 @@ export function LicensesTable({
   onDeleteLicense,
   onRevokeLicense,
   headerAction,
+  toolbar,
   isFetching,
   isFetchingNextPage,
   hasNextPage,
@@ -129,6 +134,7 @@ export function LicensesTable({
       title="All Licenses"
       description="Manage and monitor all your product licenses"
       headerAction={headerAction}
+      toolbar={toolbar}
       columns={columns}
       rows={licenses}
       getRowId={(license) => license.id}
@@ -189,24 +195,24 @@ export default function LicensesPage() {
         onLoadMore={list.fetchNextPage}
         nextPageError={list.nextPageError}
         onRetry={list.retryNextPage}
+        toolbar={
+          <LicenseFilters
+            selectedProductId={list.selectedProductId}
+            selectedPolicyId={list.selectedPolicyId}
+            selectedStatus={list.selectedStatus}
+            selectedUserId={list.selectedUserId}
+            onProductFilter={list.setProductFilter}
+            onPolicyFilter={list.setPolicyFilter}
+            onStatusFilter={list.setStatusFilter}
+            onUserFilter={list.setUserFilter}
+            onClearFilters={list.clearFilters}
+          />
+        }
         headerAction={
-          <>
-            <LicenseFilters
-              selectedProductId={list.selectedProductId}
-              selectedPolicyId={list.selectedPolicyId}
-              selectedStatus={list.selectedStatus}
-              selectedUserId={list.selectedUserId}
-              onProductFilter={list.setProductFilter}
-              onPolicyFilter={list.setPolicyFilter}
-              onStatusFilter={list.setStatusFilter}
-              onUserFilter={list.setUserFilter}
-              onClearFilters={list.clearFilters}
-            />
-            <Button size="sm" className="min-w-[120px]" onClick={handlers.handleCreateLicense}>
-              <PlusIcon />
-              Add License
-            </Button>
-          </>
+          <Button size="sm" className="min-w-[120px]" onClick={handlers.handleCreateLicense}>
+            <PlusIcon />
+            Add License
+          </Button>
         }
       />
       <CreateLicenseDialog isOpen={!!dialogState.create} onOpenChange={onOpenChange} />

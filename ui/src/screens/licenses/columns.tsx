@@ -44,12 +44,15 @@ export function LicenseStatusBadges({
   label?: (text: string) => string;
 }) {
   return (
-    <div className="flex flex-wrap gap-1">
-      {licenseStatusBadges(license).map((badge: StatusBadge) => (
+    // One line: every licence row is as high as the next, and the smallest window shows more of
+    // them; a badge that does not fit is cut, its word on hover.
+    <div className="flex min-w-0 gap-1">
+      {licenseStatusBadges(license).map((badge: StatusBadge, index) => (
         <Badge
           key={badge.label}
           variant={badge.variant}
-          className={cn("text-xs capitalize", badge.label === "Protected" && PROTECTED_CLASS)}
+          // The status itself gives way last: the marks after it are cut first.
+          className={cn("text-xs capitalize", index === 0 && "shrink-0", badge.label === "Protected" && PROTECTED_CLASS)}
         >
           {label(badge.label)}
         </Badge>
@@ -65,11 +68,11 @@ export function LicenseUserCell({ userId }: { userId: string | null | undefined 
 }
 
 function ProductCell({ productId }: { productId: string | null }) {
-  return <CellText text={useProductName(productId)} className="max-w-32" />;
+  return <CellText text={useProductName(productId)} />;
 }
 
 function PolicyCell({ policyId }: { policyId: string | null }) {
-  return <CellText text={usePolicyName(policyId)} className="max-w-32" />;
+  return <CellText text={usePolicyName(policyId)} />;
 }
 
 async function copyLicenseKey(license: LicenseResponse) {
@@ -171,6 +174,7 @@ export function licenseColumns(menu: RowMenuEntry<LicenseResponse>[]): ColumnDef
       id: "name",
       accessorFn: (license) => license.name,
       header: sortable("License"),
+      meta: { grow: 1.6, minWidth: 5.5 },
       cell: ({ row }) => (
         <div className="flex flex-col">
           <CellText text={licenseDisplayName(row.original)} className="font-medium" />
@@ -182,43 +186,43 @@ export function licenseColumns(menu: RowMenuEntry<LicenseResponse>[]): ColumnDef
       id: "status",
       header: "Status",
       enableSorting: false,
-      meta: { className: "w-[12%]" },
+      meta: { width: 11.5, minWidth: 7.25 },
       cell: ({ row }) => <LicenseStatusBadges license={row.original} />,
     },
     {
       id: "product",
       header: "Product",
       enableSorting: false,
-      meta: { className: "w-[11%]" },
+      meta: { minWidth: 4.5 },
       cell: ({ row }) => <ProductCell productId={row.original.product_id} />,
     },
     {
       id: "policy",
       header: "Policy",
       enableSorting: false,
-      meta: { className: "w-[11%]" },
+      meta: { minWidth: 4.5 },
       cell: ({ row }) => <PolicyCell policyId={row.original.policy} />,
     },
     {
       id: "user",
       header: "User",
       enableSorting: false,
-      meta: { className: "w-[13%]" },
+      meta: { grow: 1.4, minWidth: 5 },
       cell: ({ row }) => <LicenseUserCell userId={row.original.owner_id} />,
     },
     {
       id: "max_machines",
       accessorFn: (license) => license.max_machines,
       header: sortable("Machines"),
-      meta: { className: "w-[13%]" },
-      cell: ({ row }) => <span className="text-muted-foreground text-sm">{machinesText(row.original.max_machines)}</span>,
+      meta: { width: 6, minWidth: 5 },
+      cell: ({ row }) => <CellText text={machinesText(row.original.max_machines)} className="text-muted-foreground text-sm" />,
     },
     {
       id: "expiry",
       accessorFn: (license) => license.expiry,
       header: sortable("Expiry"),
-      meta: { className: "w-[13%]" },
-      cell: ({ row }) => licenseExpiryText(row.original),
+      meta: { width: 7.5, minWidth: 6.5 },
+      cell: ({ row }) => <CellText text={licenseExpiryText(row.original)} />,
     },
     menuColumn(menu),
   ];

@@ -18,8 +18,6 @@ import {
   tableBadgeLabel,
   capitalizeWords,
   actionErrorText,
-  confirmationToken,
-  matchesLicenseConfirmation,
 } from "./display";
 
 const NOW = new Date("2026-03-09T12:00:00Z");
@@ -154,26 +152,5 @@ describe("failure texts of the row actions", () => {
     ["nothing", undefined, "Failed to suspend license"],
   ])("%s", (_, failure, text) => {
     expect(actionErrorText(failure, "Failed to suspend license")).toBe(text);
-  });
-});
-
-describe("typed confirmation", () => {
-  it.each<[string, string | null, string, boolean]>([
-    ["the exact name", "Studio Pro", "Studio Pro", true],
-    ["blanks around the typed text", "Studio Pro", "  Studio Pro ", true],
-    ["blanks around the stored name", "  Studio Pro ", "Studio Pro", true],
-    ["another case", "Studio Pro", "studio pro", false],
-    ["the id of a named licence", "Studio Pro", "lic-1", false],
-    ["the id of an unnamed licence", null, "lic-1", true],
-    ["the id of a licence named only blanks", "   ", "lic-1", true],
-    ["nothing for a licence named only blanks", "   ", "", false],
-  ])("%s", (_, name, typed, ok) => {
-    expect(matchesLicenseConfirmation(typed, { id: "lic-1", name })).toBe(ok);
-  });
-
-  it("shows the name as stored, or the id when there is none", () => {
-    expect(confirmationToken({ id: "lic-1", name: "Studio" })).toBe("Studio");
-    expect(confirmationToken({ id: "lic-1", name: "" })).toBe("lic-1");
-    expect(confirmationToken({ id: "lic-1", name: "   " })).toBe("lic-1");
   });
 });

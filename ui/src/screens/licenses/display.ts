@@ -118,17 +118,3 @@ export function actionErrorText(failure: unknown, fallback: string): string {
   }
   return fallback;
 }
-
-/**
- * What the user is asked to type to confirm a delete or revoke: the name as
- * stored, or the id when the name holds nothing but blanks (which is what
- * the confirmation then expects).
- */
-export function confirmationToken(license: Pick<LicenseResponse, "id" | "name">): string {
-  return license.name?.trim() ? license.name : license.id;
-}
-
-export function matchesLicenseConfirmation(typed: string, license: Pick<LicenseResponse, "id" | "name">): boolean {
-  const name = (license.name ?? "").trim();
-  return typed.trim() === (name !== "" ? name : license.id.trim());
-}

@@ -11,7 +11,7 @@ import { canResetHeartbeat, coresText, heartbeatStyle, machineDisplayName, platf
 export function HeartbeatBadges({ machine, status }: { machine: MachineResponse; status: string | null }) {
   const style = heartbeatStyle(status);
   return (
-    <div className="flex flex-wrap items-center gap-1">
+    <div className="flex min-w-0 flex-wrap items-center gap-1">
       <Badge variant={style.variant} className={cn("gap-1 text-xs", style.className)}>
         <ActivityIcon className="size-3" />
         {style.label}
@@ -60,7 +60,7 @@ export function machineColumns(handlers: MachineRowHandlers): ColumnDef<MachineR
       id: "machine",
       header: "Machine",
       enableSorting: false,
-      meta: { className: "pl-0" },
+      meta: { className: "pl-0", minWidth: 7 },
       cell: ({ row }) => (
         <div>
           <CellText text={machineDisplayName(row.original)} className="font-medium" />
@@ -72,7 +72,7 @@ export function machineColumns(handlers: MachineRowHandlers): ColumnDef<MachineR
       id: "status",
       header: "Status",
       enableSorting: false,
-      meta: { className: "w-[20%]" },
+      meta: { width: 10, minWidth: 7 },
       cell: ({ row }) => (
         <HeartbeatBadges machine={row.original} status={tableHeartbeatStatus(row.original.heartbeat_status)} />
       ),
@@ -81,19 +81,19 @@ export function machineColumns(handlers: MachineRowHandlers): ColumnDef<MachineR
       id: "platform",
       header: "Platform",
       enableSorting: false,
-      meta: { className: "w-[12%]" },
+      meta: { grow: 0.5, minWidth: 5.5 },
       cell: ({ row }) => <PlatformText platform={row.original.platform} />,
     },
     {
       id: "cores",
       header: "Cores",
       enableSorting: false,
-      meta: { className: "w-[8%]" },
+      meta: { width: 5, minWidth: 4.5 },
       cell: ({ row }) =>
         row.original.cores ? (
           <div className="flex items-center gap-1">
-            <CpuIcon className="text-muted-foreground size-4" />
-            <span>{coresText(row.original.cores)}</span>
+            <CpuIcon className="text-muted-foreground size-4 shrink-0" />
+            <CellText text={coresText(row.original.cores)} />
           </div>
         ) : (
           <span className="text-muted-foreground">—</span>
@@ -103,9 +103,9 @@ export function machineColumns(handlers: MachineRowHandlers): ColumnDef<MachineR
       id: "created",
       header: "Created",
       enableSorting: false,
-      meta: { className: "w-[15%]" },
-      cell: ({ row }) => formatLocalDate(row.original.created),
+      meta: { width: 6.5, minWidth: 5.5 },
+      cell: ({ row }) => <CellText text={formatLocalDate(row.original.created)} />,
     },
-    { ...menuColumn(machineMenu(handlers)), meta: { className: "w-[50px] pr-0" } },
+    { ...menuColumn(machineMenu(handlers)), meta: { width: 3, className: "pr-0" } },
   ];
 }

@@ -33,11 +33,14 @@ function ProductName({ productId }: { productId: string | null }) {
   return <CellText text={useProductName(productId)} className="text-muted-foreground text-xs" />;
 }
 
+// Eight columns share the smallest window: each least width is what its header needs (on two
+// lines where it has two words), and the name takes what is left.
 export function policyColumns(handlers: PolicyRowHandlers): ColumnDef<PolicyResponse, unknown>[] {
   return [
     {
       accessorKey: "name",
       header: sortable("Name"),
+      meta: { minWidth: 4.5 },
       cell: ({ row }) => (
         <div className="flex flex-col">
           <CellText text={row.original.name} className="font-medium" />
@@ -49,19 +52,19 @@ export function policyColumns(handlers: PolicyRowHandlers): ColumnDef<PolicyResp
       id: "attributes",
       header: "Attributes",
       enableSorting: false,
-      meta: { className: "w-[18%]" },
+      meta: { width: 6.5, minWidth: 5.25 },
       cell: ({ row }) => <AttributeBadges policy={row.original} />,
     },
     {
       accessorKey: "duration",
       header: sortable("Duration"),
-      meta: { className: "w-[10%]" },
+      meta: { width: 5.5, minWidth: 5 },
       cell: ({ row }) => <CellText text={formatPolicyDuration(row.original.duration)} />,
     },
     {
       accessorKey: "authentication_strategy",
       header: sortable("Authentication"),
-      meta: { className: "w-[13%]" },
+      meta: { width: 7.75, minWidth: 7.75 },
       cell: ({ row }) => (
         <CellText text={authenticationStrategyLabel(row.original.authentication_strategy)} className="font-medium" />
       ),
@@ -69,19 +72,19 @@ export function policyColumns(handlers: PolicyRowHandlers): ColumnDef<PolicyResp
     {
       accessorKey: "expiration_strategy",
       header: sortable("Expiration"),
-      meta: { className: "w-[12%]" },
+      meta: { width: 8, minWidth: 5.5 },
       cell: ({ row }) => <CellText text={expirationStrategyLabel(row.original.expiration_strategy)} />,
     },
     {
       accessorKey: "max_machines",
       header: sortable("Machine Limit"),
-      meta: { className: "w-[12%]" },
-      cell: ({ row }) => formatMachineLimit(row.original.max_machines),
+      meta: { width: 7, minWidth: 4.75 },
+      cell: ({ row }) => <CellText text={formatMachineLimit(row.original.max_machines)} />,
     },
     {
       accessorKey: "updated",
       header: sortable("Activity"),
-      meta: { className: "w-[10%]" },
+      meta: { width: 11.5, minWidth: 4.5 },
       cell: ({ row }) => <ActivityCell created={row.original.created} updated={row.original.updated} />,
     },
     menuColumn(policyMenu(handlers)) as ColumnDef<PolicyResponse, unknown>,

@@ -36,7 +36,7 @@ function Platforms({ platforms }: { platforms: string[] | null }) {
         return (
           <span key={index} className="text-muted-foreground inline-flex max-w-full min-w-0 items-center gap-1 text-sm">
             <Icon className="size-3 shrink-0" />
-            <CellText text={platformText(platform)} className="max-w-32" />
+            <CellText text={platformText(platform)} />
           </span>
         );
       })}
@@ -53,11 +53,12 @@ export function productColumns(
     {
       accessorKey: "name",
       header: sortable("Name"),
+      meta: { grow: 1.5, minWidth: 7 },
       cell: ({ row }) => (
         <div className="flex flex-col">
           <CellText text={row.original.name} className="font-medium" />
           {row.original.url && (
-            <CellText text={row.original.url} className="text-muted-foreground max-w-[200px] text-xs" />
+            <CellText text={row.original.url} className="text-muted-foreground text-xs" />
           )}
         </div>
       ),
@@ -67,7 +68,7 @@ export function productColumns(
     columns.push({
       accessorKey: "code",
       header: sortable("Code"),
-      meta: { className: "w-[12%]" },
+      meta: { width: 7, minWidth: 5 },
       cell: ({ row }) =>
         row.original.code ? (
           <code className="bg-muted block max-w-fit truncate rounded px-1.5 py-0.5 font-mono text-xs" title={row.original.code}>
@@ -82,7 +83,7 @@ export function productColumns(
     {
       accessorKey: "distribution_strategy",
       header: sortable("Distribution"),
-      meta: { className: "w-[13%]" },
+      meta: { width: 8, minWidth: 7 },
       cell: ({ row }) => {
         const strategy = row.original.distribution_strategy;
         if (!strategy) return <Dash />;
@@ -97,13 +98,13 @@ export function productColumns(
       id: "platforms",
       header: "Platforms",
       enableSorting: false,
-      meta: { className: "w-[24%]" },
+      meta: { minWidth: 6 },
       cell: ({ row }) => <Platforms platforms={row.original.platforms} />,
     },
     {
       accessorKey: "updated",
       header: sortable("Activity"),
-      meta: { className: "w-[12%]" },
+      meta: { width: 11.5, minWidth: 6.5 },
       cell: ({ row }) => <ActivityCell created={row.original.created} updated={row.original.updated} />,
     },
     menuColumn(productMenu(handlers)) as ColumnDef<ProductResponse, unknown>,

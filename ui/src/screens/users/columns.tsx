@@ -60,6 +60,7 @@ export function userColumns(handlers: UserRowHandlers): ColumnDef<UserResponse>[
       id: "email",
       accessorKey: "email",
       header: sortable("User"),
+      meta: { grow: 2, minWidth: 8 },
       cell: ({ row }) => (
         <div>
           <CellText text={userDisplayName(row.original, UNNAMED_USER)} className="font-medium" />
@@ -71,31 +72,31 @@ export function userColumns(handlers: UserRowHandlers): ColumnDef<UserResponse>[
       id: "status",
       accessorKey: "status",
       header: sortable("Status"),
-      meta: { className: "w-[12%]" },
+      meta: { width: 6, minWidth: 5.5 },
       cell: ({ row }) => <UserStatusBadge status={row.original.status} />,
     },
     {
       id: "role",
       accessorKey: "role",
       header: sortable("Role"),
-      meta: { className: "w-[14%]" },
+      meta: { width: 8.5, minWidth: 5.5 },
       cell: ({ row }) => <UserRoleBadge role={row.original.role} />,
     },
     {
       id: "permissions",
       header: "Permissions",
       enableSorting: false,
-      meta: { className: "w-[22%]" },
+      meta: { width: 7.5, minWidth: 6 },
       cell: ({ row }) => (
-        <CellText text={permissionsText(row.original.permissions)} className="text-muted-foreground max-w-full text-sm" />
+        <CellText text={permissionsText(row.original.permissions)} className="text-muted-foreground text-sm" />
       ),
     },
     {
       id: "created",
       accessorKey: "created",
       header: sortable("Created"),
-      meta: { className: "w-[12%]" },
-      cell: ({ row }) => <span className="text-muted-foreground text-sm">{formatLocalDate(row.original.created)}</span>,
+      meta: { width: 6.5, minWidth: 6 },
+      cell: ({ row }) => <CellText text={formatLocalDate(row.original.created)} className="text-muted-foreground text-sm" />,
     },
     menuColumn(userMenu(handlers)),
   ];

@@ -28,10 +28,12 @@ function copyAndSay(text: string, toastText: string) {
 function SubscriptionsCell({ subscriptions }: { subscriptions: string[] }) {
   const { shown, more } = subscriptionBadges(subscriptions);
   return (
-    <div className="flex min-w-0 items-center gap-1">
+    // The badges wrap inside the cell rather than each shrinking to a letter; one longer than the
+    // cell is cut, its name on hover.
+    <div className="flex min-w-0 flex-wrap items-center gap-1">
       {shown.map((label, index) => (
-        <Badge key={`${index}-${label}`} variant="secondary" className="min-w-0 text-xs" title={label}>
-          <span className="truncate">{label}</span>
+        <Badge key={`${index}-${label}`} variant="secondary" className="text-xs">
+          {label}
         </Badge>
       ))}
       {more > 0 && (
@@ -56,28 +58,28 @@ export function webhookEndpointColumns(handlers: EndpointRowHandlers): ColumnDef
     {
       id: "url",
       header: "URL",
-      meta: { className: "pl-0" },
+      meta: { className: "pl-0", grow: 1.5, minWidth: 8 },
       cell: ({ row }) => (
         <div>
           <CellText
             text={truncate(row.original.url, URL_CELL_LENGTH)}
             title={row.original.url}
-            className="max-w-full font-medium"
+            className="font-medium"
           />
-          <CellText text={row.original.id} className="text-muted-foreground max-w-full font-mono text-xs" />
+          <CellText text={row.original.id} className="text-muted-foreground font-mono text-xs" />
         </div>
       ),
     },
     {
       id: "subscriptions",
       header: "Subscriptions",
-      meta: { className: "w-[30%]" },
+      meta: { minWidth: 7 },
       cell: ({ row }) => <SubscriptionsCell subscriptions={row.original.subscriptions} />,
     },
     {
       id: "signature_algorithm",
       header: "Algorithm",
-      meta: { className: "w-[14%]" },
+      meta: { width: 8.5, minWidth: 6.5 },
       cell: ({ row }) => (
         <Badge variant="outline" className="text-xs">
           {signatureAlgorithmLabel(row.original.signature_algorithm)}
@@ -87,9 +89,9 @@ export function webhookEndpointColumns(handlers: EndpointRowHandlers): ColumnDef
     {
       id: "created",
       header: "Created",
-      meta: { className: "w-[13%]" },
-      cell: ({ row }) => localDate(row.original.created),
+      meta: { width: 6.5, minWidth: 6 },
+      cell: ({ row }) => <CellText text={localDate(row.original.created)} />,
     },
-    { ...menuColumn(menu), meta: { className: "w-[50px] pr-0" } },
+    { ...menuColumn(menu), meta: { width: 3, className: "pr-0" } },
   ];
 }

@@ -58,24 +58,24 @@ export function webhookEventColumns(handlers: EventRowHandlers): ColumnDef<Webho
     {
       id: "event",
       header: "Event",
-      meta: { className: "pl-0" },
+      meta: { className: "pl-0", grow: 1.5, minWidth: 8 },
       cell: ({ row }) => (
         <div>
           <CellText text={row.original.event} className="font-medium" />
-          <CellText text={row.original.id} className="text-muted-foreground max-w-full font-mono text-xs" />
+          <CellText text={row.original.id} className="text-muted-foreground font-mono text-xs" />
         </div>
       ),
     },
     {
       id: "status",
       header: "Status",
-      meta: { className: "w-[14%]" },
+      meta: { width: 7.5, minWidth: 6 },
       cell: ({ row }) => <StatusBadge status={row.original.status} />,
     },
     {
       id: "endpoint",
       header: "Endpoint",
-      meta: { className: "w-[26%]" },
+      meta: { minWidth: 6 },
       cell: ({ row }) =>
         row.original.endpoint === "" ? (
           <Dash />
@@ -83,17 +83,22 @@ export function webhookEventColumns(handlers: EventRowHandlers): ColumnDef<Webho
           <CellText
             text={endpointCellText(row.original.endpoint)}
             title={row.original.endpoint}
-            className="text-muted-foreground max-w-full font-mono text-xs"
+            className="text-muted-foreground font-mono text-xs"
           />
         ),
     },
     {
       id: "response",
       header: "Response",
-      meta: { className: "w-[11%]" },
+      meta: { width: 5.5, minWidth: 5 },
       cell: ({ row }) => <ResponseCodeBadge code={row.original.last_response_code} className="text-xs" />,
     },
-    { id: "created", header: "Created", meta: { className: "w-[13%]" }, cell: ({ row }) => localDate(row.original.created) },
-    { ...menuColumn(menu), meta: { className: "w-[50px] pr-0" } },
+    {
+      id: "created",
+      header: "Created",
+      meta: { width: 6.5, minWidth: 6 },
+      cell: ({ row }) => <CellText text={localDate(row.original.created)} />,
+    },
+    { ...menuColumn(menu), meta: { width: 3, className: "pr-0" } },
   ];
 }
