@@ -218,9 +218,11 @@ std::string update(std::string const& procedure, std::string const& id, std::str
     return R"({"id":"u1","method":"mutation","params":{"path":")" + procedure + R"(","input":[")" + id + R"(",{"metadata":)" + metadata + "}]}}";
 }
 
-std::string patch_body(std::string const& type, std::string const& metadata)
+// `id`: the record's id when the document names it.
+std::string patch_body(std::string const& type, std::string const& metadata, std::string const& id = "")
 {
-    return R"({"data":{"attributes":{"metadata":)" + metadata + R"(},"type":")" + type + R"("}})";
+    return R"({"data":{"attributes":{"metadata":)" + metadata + "}," + (id.empty() ? "" : R"("id":")" + id + R"(",)") + R"("type":")" + type
+        + R"("}})";
 }
 
 }
@@ -252,11 +254,12 @@ TEST_F(ExactNumbersThroughProcedures, EditingOneKeyKeepsEveryOtherValueOfEachKin
         std::vector<std::string> answers; // in the order the requests go out
         char const* type;
         char const* target;
+        char const* document_id; // the id in the document, for kinds that send it
     };
     Row const rows[] = {
-        { "product.update_product", "prod-a", { product("{}"), product(edited_metadata) }, "products", "/products/prod-a" },
-        { "license.update_license", "L1", { licence(edited_metadata) }, "licenses", "/licenses/L1" },
-        { "user.update_user", "u-1", { user(edited_metadata) }, "users", "/users/u-1" },
+        { "product.update_product", "prod-a", { product("{}"), product(edited_metadata) }, "products", "/v1/products/prod-a", "" },
+        { "license.update_license", "L1", { licence(edited_metadata) }, "licenses", "/v1/licenses/L1", "" },
+        { "user.update_user", "u-1", { user(edited_metadata) }, "users", "/v1/users/u-1", "u-1" },
     };
     for (auto const& row : rows) {
         SCOPED_TRACE(row.procedure);
@@ -269,8 +272,8 @@ TEST_F(ExactNumbersThroughProcedures, EditingOneKeyKeepsEveryOtherValueOfEachKin
         ASSERT_EQ(requests.size(), row.answers.size());
         auto const& sent = requests.back();
         EXPECT_EQ(sent.method, "PATCH");
-        EXPECT_EQ(sent.target, std::string("/v1/accounts/acc-1") + row.target);
-        EXPECT_EQ(sent.body, patch_body(row.type, edited_metadata));
+        EXPECT_EQ(sent.target, row.target);
+        EXPECT_EQ(sent.body, patch_body(row.type, edited_metadata, row.document_id));
     }
 }
 

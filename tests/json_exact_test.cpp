@@ -70,6 +70,12 @@ TEST(JsonExact, OnlyNumbersTheTreeWouldChangeAreKeptAsText)
             EXPECT_EQ(*exact_number_text(number), c.token);
     }
     EXPECT_FALSE(exact_number_text(json("1.5")));
+    // Integers of the same kinds as the tree's own parser gives.
+    auto integers = parse_exact("[0,7,-7,18446744073709551615]").value();
+    EXPECT_EQ(integers, json::parse("[0,7,-7,18446744073709551615]"));
+    for (auto const& [i, kind] : { std::pair { 0, json::value_t::number_unsigned }, { 1, json::value_t::number_unsigned },
+             { 2, json::value_t::number_integer }, { 3, json::value_t::number_unsigned } })
+        EXPECT_EQ(integers[i].type(), kind) << i;
     EXPECT_FALSE(exact_number_text(json::binary({ '1' })));
 }
 

@@ -46,11 +46,12 @@ TEST_F(RpcToolExactNumbers, AnEditedKeyLeavesEveryOtherNumberAsTheServiceHoldsIt
         char const* id;
         std::vector<Answer> answers;
         char const* target;
-        char const* type;
+        char const* named; // what the document names besides its attributes
     };
     Row const rows[] = {
-        { "product.update_product", "prod-a", { one(product_resource("{}")), one(product_resource(metadata)) }, "/products/prod-a", "products" },
-        { "user.update_user", "u-1", { one(user_resource(metadata)) }, "/users/u-1", "users" },
+        { "product.update_product", "prod-a", { one(product_resource("{}")), one(product_resource(metadata)) }, "/products/prod-a",
+            R"("type":"products")" },
+        { "user.update_user", "u-1", { one(user_resource(metadata)) }, "/users/u-1", R"("id":"u-1","type":"users")" },
     };
     int id = 100;
     for (auto const& row : rows) {
@@ -59,11 +60,9 @@ TEST_F(RpcToolExactNumbers, AnEditedKeyLeavesEveryOtherNumberAsTheServiceHoldsIt
         for (auto const& answer : row.answers)
             cloud.enqueue(answer);
         tool->write_line(update_line(++id, row.procedure, row.id, R"({"metadata":)" + metadata + "}"));
+        // A tree of doubles cannot even hold the answer (1e400): it is read as text, as the page does.
         std::string line = tool->read_line();
-        auto answer = json::parse(line, nullptr, false);
-        ASSERT_FALSE(answer.is_discarded()) << line;
-        EXPECT_EQ(answer["id"], id);
-        EXPECT_EQ(answer["result"]["type"], "response") << line;
+        EXPECT_EQ(line.rfind(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"result":{"type":"response","data":{)", 0), 0u) << line;
         // The page reads the answer's numbers itself: they come back as the service wrote them.
         EXPECT_NE(line.find(R"("metadata":)" + metadata), std::string::npos) << line;
 
@@ -71,7 +70,7 @@ TEST_F(RpcToolExactNumbers, AnEditedKeyLeavesEveryOtherNumberAsTheServiceHoldsIt
         ASSERT_EQ(sent.size(), row.answers.size());
         EXPECT_EQ(sent.back().method, "PATCH");
         EXPECT_EQ(sent.back().target, public_account.prefix + row.target);
-        EXPECT_EQ(sent.back().body, R"({"data":{"attributes":{"metadata":)" + metadata + R"(},"type":")" + row.type + R"("}})");
+        EXPECT_EQ(sent.back().body, R"({"data":{"attributes":{"metadata":)" + metadata + "}," + row.named + "}}");
     }
 }
 

@@ -89,6 +89,8 @@ bool is_request_id(Json const& id)
 
 Result<RpcRequest> decode_request(std::string_view payload)
 {
+    if (!util::json_depth_within(payload))
+        return fail("nested too deeply");
     // Read exactly: the input may hold metadata whose numbers the service must receive as the
     // page wrote them, including ones no double holds (123456789012345678901234567890, 1e400).
     auto parsed = util::parse_exact(payload);

@@ -1,6 +1,7 @@
 #include "util/json_exact.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "util/json_view.hpp"
@@ -20,13 +21,18 @@ Json tree_of(JsonView const& v)
     case JsonView::Kind::Null: return nullptr;
     case JsonView::Kind::Boolean: return v.boolean();
     case JsonView::Kind::String: return std::string(v.string());
-    case JsonView::Kind::Integer:
-        if (v.integer() == 0) {
+    case JsonView::Kind::Integer: {
+        auto value = v.integer();
+        if (value == 0) {
             // -0 is read as 0 and only its text tells them apart.
             if (auto text = v.text(); text != "0")
                 return exact_number(text);
         }
-        return v.integer();
+        // As nlohmann's own parser holds them: what is not negative is unsigned.
+        if (value >= 0)
+            return static_cast<std::uint64_t>(value);
+        return value;
+    }
     case JsonView::Kind::Unsigned: return v.unsigned_integer();
     case JsonView::Kind::Float: return exact_number(v.text());
     case JsonView::Kind::Array: {
@@ -47,6 +53,43 @@ Json tree_of(JsonView const& v)
     }
     }
     return nullptr;
+}
+
+// Finds where a text stops being JSON, for a message that names the place without quoting it.
+// Reads without building anything; a number beyond a double's range, which this reader refuses
+// but the exact reader takes, is no fault and gives no place.
+struct FaultPlace final : nlohmann::json_sax<Json> {
+    std::optional<std::size_t> byte;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, string_t const&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, std::string const&, Json::exception const& e) override
+    {
+        if (dynamic_cast<Json::parse_error const*>(&e))
+            byte = position;
+        return false;
+    }
+};
+
+std::string fault_text(std::string_view text, std::string reason)
+{
+    FaultPlace place;
+    try {
+        Json::sax_parse(text, &place);
+    } catch (std::exception const&) {
+        // No place, then: the reason alone says what is wrong.
+    }
+    return place.byte ? "syntax error at byte " + std::to_string(*place.byte) : std::move(reason);
 }
 
 bool append_scalar(Json const& value, std::string& out, BadText bad)
@@ -82,7 +125,7 @@ Result<Json, std::string> parse_exact(std::string_view text)
 {
     auto document = JsonDocument::parse(text);
     if (!document)
-        return Failure<std::string> { std::move(document).error() };
+        return Failure<std::string> { fault_text(text, std::move(document).error()) };
     return tree_of(document.value().root());
 }
 

@@ -28,8 +28,8 @@ nlohmann::json exact_number(std::string_view token);
 std::optional<std::string_view> exact_number_text(nlohmann::json const& value);
 
 // The whole text as an exact tree, or why not: the same texts as JsonDocument::parse (nesting
-// bound, JSON's grammar, valid UTF-8, last duplicate member wins). The message never quotes
-// the text.
+// bound, JSON's grammar, valid UTF-8, last duplicate member wins). The message names the
+// place of a syntax error ("syntax error at byte N") and never quotes the text.
 Result<nlohmann::json, std::string> parse_exact(std::string_view text);
 
 class JsonView;
