@@ -392,6 +392,22 @@ describe("names from ids", () => {
   });
 });
 
+describe("names from ids while a list of their kind is first read", () => {
+  it("wait for that list, and need no read by id when it holds them", async () => {
+    const s = setup(250);
+    cleanup = s.done;
+    s.hold.when = (input) => input.page_size === 100;
+    s.watch(s.all);
+    await expect.poll(() => s.listInputs().filter((i) => i.page_size === 100)).toHaveLength(1);
+    const { result } = renderHook(() => useRecordById<PolicyResponse>("policy", "p240"), { wrapper: s.wrapper });
+    await new Promise((r) => setTimeout(r, 50));
+    expect(result.current).toEqual({ kind: "loading" });
+    s.hold.gate.release();
+    await waitFor(() => expect(result.current).toMatchObject({ kind: "found", record: { name: "Policy 240" } }));
+    expect(s.requests.filter((r) => r.params.path === "policy.get_policy")).toEqual([]);
+  });
+});
+
 describe("every record for a select", () => {
   it("is read again in the background when shown and older than a few minutes, offering what it held meanwhile", async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });

@@ -14,7 +14,7 @@ import type { Kind } from "./paging";
 
 interface Store {
   /** Records by id per account and kind; absent once something of the kind changed. */
-  indexes: Map<string, Map<string, unknown>>;
+  indexes: Map<string, Index>;
   listeners: Map<string, Set<() => void>>;
 }
 
@@ -23,8 +23,13 @@ const kindKey = (account: unknown, kind: unknown) => `${String(account)}\u0000${
 
 function changesData(event: QueryCacheNotifyEvent): boolean {
   if (event.type === "added" || event.type === "removed") return true;
-  return event.type === "updated" && (event.action.type === "success" || event.action.type === "setState");
+  if (event.type !== "updated") return false;
+  const action = event.action.type;
+  return action === "success" || action === "setState" || action === "fetch" || action === "error";
 }
+
+/** Stands for "no list holds it yet, and a list of its kind is being read for the first time". */
+const AWAITED = Symbol("awaited");
 
 function storeOf(client: QueryClient): Store {
   let store = stores.get(client);
@@ -41,22 +46,31 @@ function storeOf(client: QueryClient): Store {
   return made;
 }
 
+interface Index {
+  byId: Map<string, unknown>;
+  /** A list of the kind is being read and holds nothing yet: what it brings may name the id. */
+  awaited: boolean;
+}
+
 /** Every record of a kind held under the account, by id; the latest read wins. */
-function indexOf(client: QueryClient, account: AccountId, kind: Kind): Map<string, unknown> {
+function indexOf(client: QueryClient, account: AccountId, kind: Kind): Index {
   const store = storeOf(client);
   const name = kindKey(account, kind);
   let index = store.indexes.get(name);
   if (index) return index;
-  index = new Map();
-  const queries = client
-    .getQueryCache()
-    .findAll({ queryKey: keys.kind(account, kind) })
+  index = { byId: new Map(), awaited: false };
+  const all = client.getQueryCache().findAll({ queryKey: keys.kind(account, kind) });
+  index.awaited = all.some(
+    (query) => viewOf(query.queryKey) !== "one" && query.state.data === undefined && query.state.fetchStatus === "fetching",
+  );
+  const queries = all
     .filter((query) => query.state.data !== undefined)
     .sort((a, b) => a.state.dataUpdatedAt - b.state.dataUpdatedAt);
+  const byId = index.byId;
   for (const query of queries) {
     const view = viewOf(query.queryKey);
-    if (view === "one") index.set(query.queryKey[3] as string, query.state.data);
-    else for (const row of rowsOf(query.state.data as ListData<{ id: string }>)) index.set(row.id, row);
+    if (view === "one") byId.set(query.queryKey[3] as string, query.state.data);
+    else for (const row of rowsOf(query.state.data as ListData<{ id: string }>)) byId.set(row.id, row);
   }
   store.indexes.set(name, index);
   return index;
@@ -81,10 +95,16 @@ export function useRecordById<T>(kind: Kind, id: string | null | undefined): Loo
     },
     [client, name],
   );
-  const held = useSyncExternalStore(subscribe, () => (id ? (indexOf(client, account, kind).get(id) as T | undefined) : undefined));
-  // Only an id nothing under the known account holds reads its own record ("" never reads).
+  const held = useSyncExternalStore(subscribe, (): T | typeof AWAITED | undefined => {
+    if (!id) return undefined;
+    const index = indexOf(client, account, kind);
+    const record = index.byId.get(id) as T | undefined;
+    return record === undefined && index.awaited ? AWAITED : record;
+  });
+  // Only an id nothing under the known account holds, or is about to, reads its own record ("" never reads).
   const asked = useAtomValue(oneRecordAtom<T>(kind, id && account !== null && held === undefined ? id : ""));
   if (!id) return { kind: "none" };
+  if (held === AWAITED) return { kind: "loading" };
   if (held !== undefined) return { kind: "found", record: held };
   if (asked.data !== undefined) return { kind: "found", record: asked.data };
   // A failed read has settled: the record is missing.
