@@ -14,7 +14,7 @@ import { useCallback, useEffect, useMemo } from "react";
 import { readFor } from "./accountScope";
 import { activeAccountIdAtom } from "./accounts";
 import { changeMark, overlay, type ListData } from "./confirmed";
-import { keys, type AccountId } from "./keys";
+import { keys, viewOf, type AccountId } from "./keys";
 import {
   advance,
   ALL_RECORDS_PAGE_SIZE,
@@ -317,6 +317,22 @@ export function useAllRecords<R>(kind: Kind, open = false) {
 
 const oneAtoms = new Map<string, Atom<QueryObserverResult<unknown, CallFailure>>>();
 
+/**
+ * The record of `id` as a list of its kind holds it, once the lists of its kind that are being
+ * read for the first time (started beside the asker, as a screen opens) have answered.
+ */
+async function heldRecord(client: QueryClient, account: AccountId, kind: Kind, id: string): Promise<unknown> {
+  await new Promise((started) => setTimeout(started, 0));
+  const lists = () => client.getQueryCache().findAll({ queryKey: keys.kind(account, kind) }).filter((q) => viewOf(q.queryKey) !== "one");
+  const first = lists().filter((q) => q.state.data === undefined && q.state.fetchStatus === "fetching");
+  await Promise.all(first.map((q) => q.fetch(undefined, { cancelRefetch: false }).catch(() => undefined)));
+  for (const query of lists()) {
+    const found = rowsOf(query.state.data as ListData<{ id: string }> | undefined).find((row) => row.id === id);
+    if (found) return found;
+  }
+  return undefined;
+}
+
 /** The read of one record of a kind by id, keyed `[account, kind, "one", id]`; "" never reads. */
 export function oneRecordAtom<R>(kind: Kind, id: string): Atom<QueryObserverResult<R, CallFailure>> {
   const name = `${kind}\u0000${id}`;
@@ -329,7 +345,7 @@ export function oneRecordAtom<R>(kind: Kind, id: string): Atom<QueryObserverResu
       const key = keys.one(account, kind, id);
       return {
         queryKey: key,
-        queryFn: () => readFor(client, account, key, () => send(procedure, id)),
+        queryFn: async () => (await heldRecord(client, account, kind, id)) ?? readFor(client, account, key, () => send(procedure, id)),
         enabled: account !== null && id !== "" && !!procedure,
         // A record read by id is kept up to date by the changes made here.
         staleTime: 5 * 60 * 1000,
