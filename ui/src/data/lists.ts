@@ -315,8 +315,6 @@ export function useAllRecords<R>(kind: Kind, open = false) {
 // ---------------------------------------------------------------------------------------------
 // One record by id
 
-const oneAtoms = new Map<string, Atom<QueryObserverResult<unknown, CallFailure>>>();
-
 /**
  * The record of `id` as a list of its kind holds it, once the lists of its kind that are being
  * read for the first time (started beside the asker, as a screen opens) have answered.
@@ -334,27 +332,18 @@ async function heldRecord(client: QueryClient, account: AccountId, kind: Kind, i
 }
 
 /** The read of one record of a kind by id, keyed `[account, kind, "one", id]`; "" never reads. */
-export function oneRecordAtom<R>(kind: Kind, id: string): Atom<QueryObserverResult<R, CallFailure>> {
-  const name = `${kind}\u0000${id}`;
-  let made = oneAtoms.get(name);
-  if (!made) {
-    const procedure = kinds[kind].get as QueryKeyName;
-    made = atomWithQuery<unknown>((get) => {
-      const account = get(activeAccountIdAtom);
-      const client = get(queryClientAtom);
-      const key = keys.one(account, kind, id);
-      return {
-        queryKey: key,
-        queryFn: async () => (await heldRecord(client, account, kind, id)) ?? readFor(client, account, key, () => send(procedure, id)),
-        enabled: account !== null && id !== "" && !!procedure,
-        // A record read by id is kept up to date by the changes made here.
-        staleTime: 5 * 60 * 1000,
-        gcTime: 10 * 60 * 1000,
-      };
-    }) as Atom<QueryObserverResult<unknown, CallFailure>>;
-    oneAtoms.set(name, made);
-  }
-  return made as Atom<QueryObserverResult<R, CallFailure>>;
+export function oneRecordOptions<R>(client: QueryClient, account: AccountId, kind: Kind, id: string) {
+  const procedure = kinds[kind].get as QueryKeyName;
+  const key = keys.one(account, kind, id);
+  return {
+    queryKey: key,
+    queryFn: async () =>
+      ((await heldRecord(client, account, kind, id)) ?? (await readFor(client, account, key, () => send(procedure, id)))) as R,
+    enabled: account !== null && id !== "" && !!procedure,
+    // A record read by id is kept up to date by the changes made here.
+    staleTime: 5 * 60 * 1000,
+    gcTime: 10 * 60 * 1000,
+  };
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,14 +2,14 @@
 // every kind: the record as any list or lookup of its kind under the account holds it, else read
 // by id. A confirmed change reaches every list and lookup (`putEverywhere`), so a name shown
 // from it follows at once.
-import type { QueryCacheNotifyEvent, QueryClient } from "@tanstack/react-query";
+import { useQuery, type QueryCacheNotifyEvent, type QueryClient } from "@tanstack/react-query";
 import { useAtomValue } from "jotai";
 import { queryClientAtom } from "jotai-tanstack-query";
 import { useCallback, useSyncExternalStore } from "react";
 import { activeAccountIdAtom } from "./accounts";
 import type { ListData } from "./confirmed";
 import { isAccountDataKey, keys, viewOf, type AccountId } from "./keys";
-import { oneRecordAtom, rowsOf } from "./lists";
+import { oneRecordOptions, rowsOf } from "./lists";
 import type { Kind } from "./paging";
 
 interface Store {
@@ -102,7 +102,7 @@ export function useRecordById<T>(kind: Kind, id: string | null | undefined): Loo
     return record === undefined && index.awaited ? AWAITED : record;
   });
   // Only an id nothing under the known account holds, or is about to, reads its own record ("" never reads).
-  const asked = useAtomValue(oneRecordAtom<T>(kind, id && account !== null && held === undefined ? id : ""));
+  const asked = useQuery(oneRecordOptions<T>(client, account, kind, id && account !== null && held === undefined ? id : ""), client);
   if (!id) return { kind: "none" };
   if (held === AWAITED) return { kind: "loading" };
   if (held !== undefined) return { kind: "found", record: held };
