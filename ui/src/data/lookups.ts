@@ -2,15 +2,16 @@
 // every kind: the record as any list or lookup of its kind under the account holds it, else read
 // by id. A confirmed change reaches every list and lookup (`putEverywhere`), so a name shown
 // from it follows at once.
-import { useQuery, type QueryCacheNotifyEvent, type QueryClient } from "@tanstack/react-query";
-import { useAtomValue } from "jotai";
+import type { QueryCacheNotifyEvent, QueryClient } from "@tanstack/react-query";
+import { atom, useAtomValue } from "jotai";
 import { queryClientAtom } from "jotai-tanstack-query";
-import { useCallback, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useSyncExternalStore } from "react";
 import { activeAccountIdAtom } from "./accounts";
 import type { ListData } from "./confirmed";
 import { isAccountDataKey, keys, viewOf, type AccountId } from "./keys";
 import { oneRecordOptions, rowsOf } from "./lists";
 import type { Kind } from "./paging";
+import { retryDelay, shouldRetryQuery } from "./queryClient";
 
 interface Store {
   /** Records by id per account and kind; absent once something of the kind changed. */
@@ -28,8 +29,6 @@ function changesData(event: QueryCacheNotifyEvent): boolean {
   return action === "success" || action === "setState" || action === "fetch" || action === "error";
 }
 
-/** Stands for "no list holds it yet, and a list of its kind is being read for the first time". */
-const AWAITED = Symbol("awaited");
 
 function storeOf(client: QueryClient): Store {
   let store = stores.get(client);
@@ -50,6 +49,10 @@ interface Index {
   byId: Map<string, unknown>;
   /** A list of the kind is being read and holds nothing yet: what it brings may name the id. */
   awaited: boolean;
+  /** Reads by id that hold nothing: under way, or failed. */
+  asked: Map<string, "reading" | "failed">;
+  /** The lookups handed out, one per id, so that a viewer sees the same one until something changes. */
+  found: Map<string, Lookup<unknown>>;
 }
 
 /** Every record of a kind held under the account, by id; the latest read wins. */
@@ -58,11 +61,15 @@ function indexOf(client: QueryClient, account: AccountId, kind: Kind): Index {
   const name = kindKey(account, kind);
   let index = store.indexes.get(name);
   if (index) return index;
-  index = { byId: new Map(), awaited: false };
+  index = { byId: new Map(), awaited: false, asked: new Map(), found: new Map() };
   const all = client.getQueryCache().findAll({ queryKey: keys.kind(account, kind) });
-  index.awaited = all.some(
-    (query) => viewOf(query.queryKey) !== "one" && query.state.data === undefined && query.state.fetchStatus === "fetching",
-  );
+  for (const query of all) {
+    const { data, fetchStatus, status } = query.state;
+    if (data !== undefined) continue;
+    if (viewOf(query.queryKey) !== "one") index.awaited ||= fetchStatus === "fetching";
+    else if (fetchStatus === "fetching" || status === "error")
+      index.asked.set(query.queryKey[3] as string, fetchStatus === "fetching" ? "reading" : "failed");
+  }
   const queries = all
     .filter((query) => query.state.data !== undefined)
     .sort((a, b) => a.state.dataUpdatedAt - b.state.dataUpdatedAt);
@@ -78,10 +85,33 @@ function indexOf(client: QueryClient, account: AccountId, kind: Kind): Index {
 
 export type Lookup<T> = { kind: "none" } | { kind: "found"; record: T } | { kind: "loading" } | { kind: "missing" };
 
-/** The record of `id`: as held under the account, else read by id (only then). */
+const NONE: Lookup<never> = { kind: "none" };
+const LOADING: Lookup<never> = { kind: "loading" };
+/** Loading, and nothing reads it yet: the viewer asks for it by id. */
+const UNASKED: Lookup<never> = { kind: "loading" };
+const MISSING: Lookup<never> = { kind: "missing" };
+
+function lookupIn(index: Index, id: string): Lookup<unknown> {
+  const record = index.byId.get(id);
+  if (record !== undefined) {
+    let found = index.found.get(id);
+    if (!found) index.found.set(id, (found = { kind: "found", record }));
+    return found;
+  }
+  if (index.awaited) return LOADING;
+  const asked = index.asked.get(id);
+  return asked === "failed" ? MISSING : asked === "reading" ? LOADING : UNASKED;
+}
+
+/** The client and the account, read once per viewer. */
+const scopeAtom = atom((get) => ({ client: get(queryClientAtom), account: get(activeAccountIdAtom) }));
+
+/**
+ * The record of `id`: as held under the account, else read by id (only then, and once for every
+ * viewer of the id). A few hooks only: a long table has one of these in every row.
+ */
 export function useRecordById<T>(kind: Kind, id: string | null | undefined): Lookup<T> {
-  const client = useAtomValue(queryClientAtom);
-  const account = useAtomValue(activeAccountIdAtom);
+  const { client, account } = useAtomValue(scopeAtom);
   const name = kindKey(account, kind);
   const subscribe = useCallback(
     (listener: () => void) => {
@@ -95,18 +125,12 @@ export function useRecordById<T>(kind: Kind, id: string | null | undefined): Loo
     },
     [client, name],
   );
-  const held = useSyncExternalStore(subscribe, (): T | typeof AWAITED | undefined => {
-    if (!id) return undefined;
-    const index = indexOf(client, account, kind);
-    const record = index.byId.get(id) as T | undefined;
-    return record === undefined && index.awaited ? AWAITED : record;
-  });
-  // Only an id nothing under the known account holds, or is about to, reads its own record ("" never reads).
-  const asked = useQuery(oneRecordOptions<T>(client, account, kind, id && account !== null && held === undefined ? id : ""), client);
-  if (!id) return { kind: "none" };
-  if (held === AWAITED) return { kind: "loading" };
-  if (held !== undefined) return { kind: "found", record: held };
-  if (asked.data !== undefined) return { kind: "found", record: asked.data };
-  // A failed read has settled: the record is missing.
-  return asked.isPending ? { kind: "loading" } : { kind: "missing" };
+  const lookup = useSyncExternalStore(subscribe, () => (id ? lookupIn(indexOf(client, account, kind), id) : NONE));
+  useEffect(() => {
+    if (lookup === UNASKED && id && account !== null) {
+      const options = oneRecordOptions(client, account, kind, id);
+      void client.prefetchQuery({ ...options, retry: shouldRetryQuery, retryDelay });
+    }
+  }, [lookup, client, account, kind, id]);
+  return lookup as Lookup<T>;
 }
