@@ -247,7 +247,6 @@ describe("a confirmed change", () => {
     s.client.setQueryData<ListData<PolicyResponse>>(narrowed, {
       pages: [[policy(3)]],
       next: null,
-      trail: { seen: new Set(["p3"]), cursors: new Set() },
     });
     s.watch(s.all);
     await expect.poll(() => s.store.get(s.all).data?.pages[0].length).toBe(30);
