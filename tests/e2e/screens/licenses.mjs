@@ -125,10 +125,10 @@ step("names beyond the first 20 come from every product and policy, and an unlis
   assert.ok(!(await page.getByText("Unknown Product").count()));
 });
 
-step("an owner already in the user list causes no per-id lookup", async () => {
-  assert.equal(usersAsked(listedUser), 0);
-  assert.equal(usersAsked(users[4]), 0);
-  assert.deepEqual(inputs("user.get_user"), [oldUser.id]);
+step("each owner shown is asked for by id once, however many rows show it", async () => {
+  // Twenty Bulk licences share one owner, five others another.
+  for (const owner of [listedUser, users[4], oldUser]) assert.equal(usersAsked(owner), 1);
+  assert.deepEqual(inputs("user.get_user").sort(), [oldUser.id, listedUser.id, users[4].id].sort());
 });
 
 step("in the smallest window the list stays inside it with every row menu in reach", async () => {

@@ -5,14 +5,12 @@
 import type { Query, QueryClient } from "@tanstack/react-query";
 import { keys, viewOf, type AccountId } from "./keys";
 import type { Kind } from "./paging";
-import type { PagingTrail } from "./paging";
 
-/** What a list holds: its rows page by page, where a further page starts, and what it received. */
+/** What a list holds: its rows page by page, and where a further page starts. */
 export interface ListData<R> {
   pages: R[][];
   /** Where the page after the last one starts; null once a page came back short. */
   next: { number: number; cursor: string | null } | null;
-  trail: PagingTrail;
 }
 
 export type Change =
@@ -101,7 +99,6 @@ export function changedList<R>(data: ListData<R>, change: Change, atTop: boolean
     return { ...data, pages };
   }
   if (change.type !== "create" || !atTop) return data;
-  data.trail.seen.add(id);
   const pages = data.pages.length ? [[change.record as R, ...data.pages[0]], ...data.pages.slice(1)] : [[change.record as R]];
   return { ...data, pages };
 }

@@ -247,7 +247,6 @@ describe("a confirmed change", () => {
     s.client.setQueryData<ListData<PolicyResponse>>(narrowed, {
       pages: [[policy(3)]],
       next: null,
-      trail: { seen: new Set(["p3"]), cursors: new Set() },
     });
     s.watch(s.all);
     await expect.poll(() => s.store.get(s.all).data?.pages[0].length).toBe(30);
@@ -389,6 +388,22 @@ describe("names from ids", () => {
     await act(() => s.rename("p3", "Renamed near"));
     expect(result.current.listed).toMatchObject({ kind: "found", record: { name: "Renamed near" } });
     expect(byId()).toEqual(["p44"]);
+  });
+});
+
+describe("names from ids while a list of their kind is first read", () => {
+  it("wait for that list, and need no read by id when it holds them", async () => {
+    const s = setup(250);
+    cleanup = s.done;
+    s.hold.when = (input) => input.page_size === 100;
+    s.watch(s.all);
+    await expect.poll(() => s.listInputs().filter((i) => i.page_size === 100)).toHaveLength(1);
+    const { result } = renderHook(() => useRecordById<PolicyResponse>("policy", "p240"), { wrapper: s.wrapper });
+    await new Promise((r) => setTimeout(r, 50));
+    expect(result.current).toEqual({ kind: "loading" });
+    s.hold.gate.release();
+    await waitFor(() => expect(result.current).toMatchObject({ kind: "found", record: { name: "Policy 240" } }));
+    expect(s.requests.filter((r) => r.params.path === "policy.get_policy")).toEqual([]);
   });
 });
 

@@ -14,18 +14,17 @@ import { useCallback, useEffect, useMemo } from "react";
 import { readFor } from "./accountScope";
 import { activeAccountIdAtom } from "./accounts";
 import { changeMark, overlay, type ListData } from "./confirmed";
-import { keys, type AccountId } from "./keys";
+import { keys, viewOf, type AccountId } from "./keys";
 import {
   advance,
   ALL_RECORDS_PAGE_SIZE,
   FIRST_PAGE,
   kinds,
-  newTrail,
+  idsOf,
   pageInput,
   pageSizeOf,
   type Kind,
   type PagePosition,
-  type PagingTrail,
 } from "./paging";
 import { retryDelay, shouldRetryQuery } from "./queryClient";
 import { rpcClient, type QueryKeyName } from "./rpcClient";
@@ -70,13 +69,12 @@ function readPage(scope: ListScope, input: unknown): Promise<unknown[]> {
 }
 
 /** The first page read again, laid over the rows held: new records on top, the others where they are. */
-function firstPageOver<R>(held: ListData<R> | undefined, fresh: R[], next: PagePosition | null, trail: PagingTrail): ListData<R> {
-  if (!held || held.pages.length <= 1) return { pages: [fresh], next, trail };
+function firstPageOver<R>(held: ListData<R> | undefined, fresh: R[], next: PagePosition | null): ListData<R> {
+  if (!held || held.pages.length <= 1) return { pages: [fresh], next };
   const ids = new Set(fresh.map((row) => (row as { id: string }).id));
   const pages = held.pages.map((page) => page.filter((row) => !ids.has((row as { id: string }).id)));
   pages[0] = [...fresh, ...pages[0]];
-  for (const id of ids) held.trail.seen.add(id);
-  return { pages, next: held.next, trail: held.trail };
+  return { pages, next: held.next };
 }
 
 /** The id after which the next page starts: the last row held (a removed last row hands over to the one before). */
@@ -99,14 +97,13 @@ async function readEndless<R>(scope: ListScope, filters: object): Promise<ListDa
     const position = { number: start.next.number, cursor: cursorOf(start) };
     const page = (await readPage(scope, pageInput(kind, filters, position, size))) as R[];
     const now = held() ?? start;
-    const next = advance(now.trail, page, position, size);
-    return { pages: [...now.pages, overlay(client, account, kind, page, mark)], next, trail: now.trail };
+    const next = advance(idsOf(rowsOf(now)), page, position, size);
+    return { pages: [...now.pages, overlay(client, account, kind, page, mark)], next };
   }
   if (query) failedMore.delete(query);
   const page = (await readPage(scope, pageInput(kind, filters, FIRST_PAGE, size))) as R[];
-  const trail = newTrail();
-  const next = advance(trail, page, FIRST_PAGE, size);
-  return firstPageOver(held(), overlay(client, account, kind, page, mark), next, trail);
+  const next = advance(new Set(), page, FIRST_PAGE, size);
+  return firstPageOver(held(), overlay(client, account, kind, page, mark), next);
 }
 
 /** Reads the page after an endless list's rows, after any read of it under way. */
@@ -216,7 +213,8 @@ export function useEndlessList<R>(list: EndlessList<R>) {
 interface Progress {
   rows: unknown[];
   position: PagePosition | null;
-  trail: PagingTrail;
+  /** The ids read so far. */
+  seen: Set<string>;
   mark: number;
   /** Failures since the last page read. */
   failures: number;
@@ -233,7 +231,7 @@ async function readAll<R>(scope: ListScope, context: QueryFunctionContext): Prom
   const query = findQuery(client, key);
   let progress = query ? progressOf.get(query) : undefined;
   if (!progress || Date.now() - progress.at > RESUMABLE_MS) {
-    progress = { rows: [], position: FIRST_PAGE, trail: newTrail(), mark: changeMark(client), failures: 0, at: Date.now() };
+    progress = { rows: [], position: FIRST_PAGE, seen: new Set(), mark: changeMark(client), failures: 0, at: Date.now() };
     if (query) progressOf.set(query, progress);
   }
   const size = ALL_RECORDS_PAGE_SIZE;
@@ -245,8 +243,11 @@ async function readAll<R>(scope: ListScope, context: QueryFunctionContext): Prom
       if (signal?.aborted) throw signal.reason;
       const page = await readPage(scope, pageInput(kind, {}, progress.position, size, "all"));
       signal = context.signal;
-      const next = advance(progress.trail, page, progress.position, size);
-      for (const row of page) progress.rows.push(row);
+      const next = advance(progress.seen, page, progress.position, size);
+      for (const row of page) {
+        progress.rows.push(row);
+        progress.seen.add((row as { id: string }).id);
+      }
       progress.position = next;
       progress.failures = 0;
       progress.at = Date.now();
@@ -257,7 +258,7 @@ async function readAll<R>(scope: ListScope, context: QueryFunctionContext): Prom
     throw failure;
   }
   if (query) progressOf.delete(query);
-  return { pages: [overlay(client, account, kind, progress.rows as R[], progress.mark)], next: null, trail: progress.trail };
+  return { pages: [overlay(client, account, kind, progress.rows as R[], progress.mark)], next: null };
 }
 
 /** Failures of the read since its last page: a long read slowed by rate limits is not given up. */
@@ -315,30 +316,35 @@ export function useAllRecords<R>(kind: Kind, open = false) {
 // ---------------------------------------------------------------------------------------------
 // One record by id
 
-const oneAtoms = new Map<string, Atom<QueryObserverResult<unknown, CallFailure>>>();
+/**
+ * The record of `id` as a list of its kind holds it, once the lists of its kind that are being
+ * read for the first time (started beside the asker, as a screen opens) have answered.
+ */
+async function heldRecord(client: QueryClient, account: AccountId, kind: Kind, id: string): Promise<unknown> {
+  await new Promise((started) => setTimeout(started, 0));
+  const lists = () => client.getQueryCache().findAll({ queryKey: keys.kind(account, kind) }).filter((q) => viewOf(q.queryKey) !== "one");
+  const first = lists().filter((q) => q.state.data === undefined && q.state.fetchStatus === "fetching");
+  await Promise.all(first.map((q) => q.fetch(undefined, { cancelRefetch: false }).catch(() => undefined)));
+  for (const query of lists()) {
+    const found = rowsOf(query.state.data as ListData<{ id: string }> | undefined).find((row) => row.id === id);
+    if (found) return found;
+  }
+  return undefined;
+}
 
 /** The read of one record of a kind by id, keyed `[account, kind, "one", id]`; "" never reads. */
-export function oneRecordAtom<R>(kind: Kind, id: string): Atom<QueryObserverResult<R, CallFailure>> {
-  const name = `${kind}\u0000${id}`;
-  let made = oneAtoms.get(name);
-  if (!made) {
-    const procedure = kinds[kind].get as QueryKeyName;
-    made = atomWithQuery<unknown>((get) => {
-      const account = get(activeAccountIdAtom);
-      const client = get(queryClientAtom);
-      const key = keys.one(account, kind, id);
-      return {
-        queryKey: key,
-        queryFn: () => readFor(client, account, key, () => send(procedure, id)),
-        enabled: account !== null && id !== "" && !!procedure,
-        // A record read by id is kept up to date by the changes made here.
-        staleTime: 5 * 60 * 1000,
-        gcTime: 10 * 60 * 1000,
-      };
-    }) as Atom<QueryObserverResult<unknown, CallFailure>>;
-    oneAtoms.set(name, made);
-  }
-  return made as Atom<QueryObserverResult<R, CallFailure>>;
+export function oneRecordOptions<R>(client: QueryClient, account: AccountId, kind: Kind, id: string) {
+  const procedure = kinds[kind].get as QueryKeyName;
+  const key = keys.one(account, kind, id);
+  return {
+    queryKey: key,
+    queryFn: async () =>
+      ((await heldRecord(client, account, kind, id)) ?? (await readFor(client, account, key, () => send(procedure, id)))) as R,
+    enabled: account !== null && id !== "" && !!procedure,
+    // A record read by id is kept up to date by the changes made here.
+    staleTime: 5 * 60 * 1000,
+    gcTime: 10 * 60 * 1000,
+  };
 }
 
 // ---------------------------------------------------------------------------------------------

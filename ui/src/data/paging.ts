@@ -84,35 +84,26 @@ export class PagingStalled extends Error {
   }
 }
 
-/** What a list has received so far, to tell a page that moves on from one that does not. */
-export interface PagingTrail {
-  /** Every id received. */
-  seen: Set<string>;
-  /** Every cursor already asked after. */
-  cursors: Set<string>;
-}
-
-export const newTrail = (): PagingTrail => ({ seen: new Set(), cursors: new Set() });
-
 /**
- * Takes a page received at `position` into the trail (changed in place once the page is found to
- * move on) and says where the next page starts (none after a short page). A page holding an id
- * already received or an empty id, or a next cursor already used, stops the list with
- * `PagingStalled` and leaves the trail as it was.
+ * Takes a page received at `position` after the records `seen` (every id the list holds) and
+ * says where the next page starts (none after a short page), after the last record received. A
+ * page holding an id already received (a cursor already used is one) or an empty id stops the
+ * list with `PagingStalled`.
  */
-export function advance(trail: PagingTrail, page: readonly unknown[], position: PagePosition, size: number): PagePosition | null {
-  const ids: string[] = [];
+export function advance(seen: ReadonlySet<string>, page: readonly unknown[], position: PagePosition, size: number): PagePosition | null {
   const inPage = new Set<string>();
+  let last = "";
   for (const record of page) {
     const id = (record as { id?: unknown }).id;
-    if (typeof id !== "string" || id === "" || trail.seen.has(id) || inPage.has(id)) throw new PagingStalled();
+    if (typeof id !== "string" || id === "" || seen.has(id) || inPage.has(id)) throw new PagingStalled();
     inPage.add(id);
-    ids.push(id);
+    last = id;
   }
   const full = size > 0 && page.length >= size;
-  const cursor = full ? ids[ids.length - 1] : null;
-  if (cursor !== null && (trail.cursors.has(cursor) || cursor === position.cursor)) throw new PagingStalled();
-  for (const id of ids) trail.seen.add(id);
-  if (position.cursor !== null) trail.cursors.add(position.cursor);
-  return cursor === null ? null : { number: position.number + 1, cursor };
+  return full ? { number: position.number + 1, cursor: last } : null;
+}
+
+/** The ids of the rows held. */
+export function idsOf(rows: readonly unknown[]): Set<string> {
+  return new Set(rows.map((row) => (row as { id: string }).id));
 }

@@ -136,7 +136,7 @@ describe("licence changes", () => {
 describe("owner lookups", () => {
   it("an owner is asked for once for every row showing it; one a list of users holds needs no request", async () => {
     const env = setup({ "user.get_user": (id) => user(id as string) });
-    env.client.setQueryData(keys.pages("acc-1", "user", { limit: 20 }), { pages: [[user("u-1")]], next: null, trail: { seen: new Set(), cursors: new Set() } });
+    env.client.setQueryData(keys.pages("acc-1", "user", { limit: 20 }), { pages: [[user("u-1")]], next: null });
     const { result } = renderHook(() => [useUserEmail("u-1"), useUserEmail("u-99"), useUserEmail("u-99")], { wrapper: env.wrapper });
     await waitFor(() => expect(result.current[1].email).toBe("u-99@example.test"));
     expect(result.current[0]).toMatchObject({ email: "u-1@example.test", isLoading: false });
