@@ -119,8 +119,6 @@ std::optional<std::string_view> exact_number_text(Json const& value)
     return std::string_view(reinterpret_cast<char const*>(bytes.data()), bytes.size());
 }
 
-Json exact_tree(JsonView const& value) { return tree_of(value); }
-
 Result<Json, std::string> parse_exact(std::string_view text)
 {
     auto document = JsonDocument::parse(text);

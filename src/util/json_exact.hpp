@@ -32,11 +32,6 @@ std::optional<std::string_view> exact_number_text(nlohmann::json const& value);
 // place of a syntax error ("syntax error at byte N") and never quotes the text.
 Result<nlohmann::json, std::string> parse_exact(std::string_view text);
 
-class JsonView;
-
-// A value read in place (a service answer) as an exact tree.
-nlohmann::json exact_tree(JsonView const& value);
-
 // What a string that is not valid UTF-8 does to the text: it fails it, or its bad bytes become
 // U+FFFD, as the tree's own writer does with error_handler_t::replace.
 enum class BadText { refuse, replace };

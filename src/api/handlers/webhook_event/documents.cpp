@@ -8,7 +8,6 @@
 #include "api/handlers/common/value_tables.hpp"
 #include "api/handlers/webhook_event/documents.hpp"
 #include "client/jsonapi.hpp"
-#include "util/json_exact.hpp"
 
 namespace quorvel_lib::api::handlers::webhook_event {
 
@@ -75,7 +74,7 @@ struct quorvel_lib::client::jsonapi::Field<quorvel_lib::api::handlers::webhook_e
     {
         if (!v)
             return fmt::format("missing field `{}`", name);
-        out.value = util::exact_tree(*v); // numbers as the service wrote them
+        out.value = v->tree();
         return std::nullopt;
     }
 };
