@@ -61,6 +61,8 @@ step("the edit form shows them so, and an untouched edit leaves the stored integ
   await screenshot("edit-exact-numbers");
   const before = lastPatch();
   await dialog.getByRole("button", { name: "Update Product" }).click();
+  await dialog.getByRole("alert").getByText("Nothing to update: no field was changed", { exact: true }).waitFor();
+  await dialog.getByRole("button", { name: "Cancel" }).click();
   await dialog.waitFor({ state: "hidden" });
   // Nothing was changed, so nothing is sent, and the stored integer keeps its digits.
   assert.equal(lastPatch(), before, "an untouched edit reached the service");

@@ -105,13 +105,16 @@ step("an endpoint keeps the event types it has no box for when a box is unticked
   await dialog.getByRole("button", { name: "Update Webhook Endpoint" }).click();
   await page.getByText("Webhook endpoint updated successfully").waitFor();
   await dialog.waitFor({ state: "hidden" });
+  const expected = ["license.usage.incremented", "machine.heartbeat.dead"];
+  const updates = session.rpcCalls().filter((c) => c.params?.path === "webhook_endpoint.update_webhook_endpoint");
+  assert.deepEqual(updates.map((c) => c.params.input), [[kept.id, { subscriptions: expected }]]);
   const patches = service.sent("PATCH", path);
   assert.equal(patches.length, 1);
   const sent = JSON.parse(patches[0].text).data.attributes;
   assert.deepEqual(Object.keys(sent), ["subscriptions"]);
   // The event types without a box reach the service as the form kept them.
-  assert.deepEqual(sent.subscriptions, ["license.usage.incremented", "machine.heartbeat.dead"]);
-  assert.deepEqual(service.get("webhook-endpoints", kept.id).attributes.subscriptions, ["license.usage.incremented", "machine.heartbeat.dead"]);
+  assert.deepEqual(sent.subscriptions, expected);
+  assert.deepEqual(service.get("webhook-endpoints", kept.id).attributes.subscriptions, expected);
 });
 
 step("the host refused no command of the page", async () => {
