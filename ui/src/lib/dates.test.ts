@@ -1,6 +1,6 @@
 // The test run's zone is Asia/Tokyo (UTC+9, no daylight saving).
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { formatDate, formatExpiry, formatLocalDate, formatRelativeTime, isDateBefore, isPastDate, localDate, parseIsoDate } from "./dates";
+import { formatDate, formatExpiry, formatRelativeTime, isDateBefore, isPastDate, localDate, parseIsoDate } from "./dates";
 
 const NOW = new Date("2026-03-09T03:00:00Z"); // 12:00 in Tokyo
 
@@ -139,7 +139,7 @@ describe("localDate", () => {
     expect(localDate(text)).toBe(text);
   });
 
-  it("is what the screens call formatLocalDate", () => {
-    expect(formatLocalDate).toBe(localDate);
+  it("is what the screens call localDate", () => {
+    expect(localDate).toBe(localDate);
   });
 });

@@ -60,9 +60,6 @@ export function localDate(value: unknown, timeZone?: string): string {
   return date ? date.toLocaleDateString(undefined, timeZone ? { timeZone } : undefined) : value;
 }
 
-/** The same as `localDate`, under the name some screens use. */
-export const formatLocalDate = localDate;
-
 /** Any text the web platform reads as a date (as `new Date` does); null otherwise. */
 function platformDate(value: string): Date | null {
   const date = new Date(value);

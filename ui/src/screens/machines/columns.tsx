@@ -3,7 +3,7 @@ import { ActivityIcon, CpuIcon, EyeIcon, RotateCcwIcon, SquarePenIcon, Trash2Ico
 import type { MachineResponse } from "@/bindings";
 import { Badge } from "@/kit/badge";
 import { cn } from "@/kit/cn";
-import { formatLocalDate } from "@/lib/dates";
+import { localDate } from "@/lib/dates";
 import { CellText, menuColumn, type RowMenuEntry } from "@/screens/kit";
 import { canResetHeartbeat, coresText, heartbeatStyle, machineDisplayName, platformIcon, tableHeartbeatStatus } from "./display";
 
@@ -104,7 +104,7 @@ export function machineColumns(handlers: MachineRowHandlers): ColumnDef<MachineR
       header: "Created",
       enableSorting: false,
       meta: { width: 6.5, minWidth: 5.5 },
-      cell: ({ row }) => <CellText text={formatLocalDate(row.original.created)} />,
+      cell: ({ row }) => <CellText text={localDate(row.original.created)} />,
     },
     { ...menuColumn(machineMenu(handlers)), meta: { width: 3, className: "pr-0" } },
   ];

@@ -5,7 +5,7 @@ import { Alert, AlertDescription } from "@/kit/alert";
 import { Badge } from "@/kit/badge";
 import { Button } from "@/kit/button";
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/kit/dialog";
-import { formatLocalDate } from "@/lib/dates";
+import { localDate } from "@/lib/dates";
 import {
   CopyableField,
   CopyableValue,
@@ -282,10 +282,10 @@ export function MachineDetailsDialog({ isOpen, onOpenChange, machine }: MachineD
       </DetailField>
       <div className="grid grid-cols-2 gap-4">
         <DetailField label="Created">
-          <div className="text-sm">{formatLocalDate(machine.created)}</div>
+          <div className="text-sm">{localDate(machine.created)}</div>
         </DetailField>
         <DetailField label="Updated">
-          <div className="text-sm">{formatLocalDate(machine.updated)}</div>
+          <div className="text-sm">{localDate(machine.updated)}</div>
         </DetailField>
       </div>
       <MetadataDetail value={machine.metadata} />

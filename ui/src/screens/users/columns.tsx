@@ -3,7 +3,7 @@ import { BanIcon, EyeIcon, PlayIcon, SquarePenIcon, Trash2Icon } from "lucide-re
 import type { UserResponse } from "@/bindings";
 import { Badge } from "@/kit/badge";
 import { cn } from "@/kit/cn";
-import { formatLocalDate } from "@/lib/dates";
+import { localDate } from "@/lib/dates";
 import { CellText, menuColumn, type RowMenuEntry, sortable } from "@/screens/kit";
 import {
   canBanUser,
@@ -96,7 +96,7 @@ export function userColumns(handlers: UserRowHandlers): ColumnDef<UserResponse>[
       accessorKey: "created",
       header: sortable("Created"),
       meta: { width: 6.5, minWidth: 6 },
-      cell: ({ row }) => <CellText text={formatLocalDate(row.original.created)} className="text-muted-foreground text-sm" />,
+      cell: ({ row }) => <CellText text={localDate(row.original.created)} className="text-muted-foreground text-sm" />,
     },
     menuColumn(userMenu(handlers)),
   ];

@@ -3,7 +3,7 @@ import type { UserResponse } from "@/bindings";
 import { Alert, AlertDescription } from "@/kit/alert";
 import { Badge } from "@/kit/badge";
 import { Button } from "@/kit/button";
-import { formatLocalDate } from "@/lib/dates";
+import { localDate } from "@/lib/dates";
 import {
   ConfirmDialog,
   CopyableField,
@@ -264,10 +264,10 @@ export function UserDetailsDialog({ isOpen, onOpenChange, user }: UserDialogProp
       )}
       <div className="grid grid-cols-2 gap-4">
         <DetailField label="Created">
-          <div className="text-sm">{formatLocalDate(user.created)}</div>
+          <div className="text-sm">{localDate(user.created)}</div>
         </DetailField>
         <DetailField label="Last Updated">
-          <div className="text-sm">{formatLocalDate(user.updated)}</div>
+          <div className="text-sm">{localDate(user.updated)}</div>
         </DetailField>
       </div>
       <MetadataDetail value={user.metadata} />
