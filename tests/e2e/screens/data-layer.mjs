@@ -177,8 +177,12 @@ step("an owner's new e-mail shows on its licence at once", async () => {
     await users.evaluate((el) => el.scrollTo(0, el.scrollHeight));
     return false;
   }, 15_000);
+  // The rename's toast lies over the last row's menu button until it leaves.
+  await until(async () => (await page.locator("[data-sonner-toast]").count()) === 0, 15_000);
+  await row(FAR_EMAIL).scrollIntoViewIfNeeded();
   await row(FAR_EMAIL).getByRole("button", { name: "Open menu" }).click();
-  await page.getByRole("menuitem", { name: "Edit User", exact: true }).click();
+  const editItem = page.getByRole("menuitem", { name: "Edit User", exact: true });
+  await editItem.click();
   const dialog = page.getByRole("dialog", { name: "Edit User" });
   await dialog.getByLabel("Email *").fill("far.renamed@example.test");
   await dialog.getByRole("button", { name: "Update User", exact: true }).click();
