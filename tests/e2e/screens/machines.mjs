@@ -114,9 +114,11 @@ step("a machine holding an IPv6 address is renamed, and only its name is sent", 
     attributes: { fingerprint: "6e:6e:6e:6e:6e:06", name: "IPv6 Box", platform: "Linux", ip: "2001:db8::1", cores: 4 },
     relationships: { license: service.relation("licenses", service.all("licenses")[0].id) },
   });
-  // The list is read again when the screen opens.
+  // The list is read again when the screen opens, once the last read is more than 2 s old
+  // (the viewers opening with a screen share a read that young).
   await page.getByRole("link", { name: "Licenses", exact: true }).click();
   await page.getByRole("heading", { level: 1, name: "Licenses", exact: true }).waitFor();
+  await page.waitForTimeout(2100);
   await page.getByRole("link", { name: "Machines", exact: true }).click();
   const row = page.getByRole("row").filter({ hasText: "6e:6e:6e:6e:6e:06" });
   await row.waitFor();

@@ -81,9 +81,11 @@ step("an endpoint keeps the event types it has no box for when a box is unticked
     attributes: { url: "https://kept.example.test/hook", subscriptions: stored, signatureAlgorithm: "ed25519" },
   });
   const path = new RegExp(`/webhook-endpoints/${kept.id}$`);
-  // The list is read again when the screen opens.
+  // The list is read again when the screen opens, once the last read is more than 2 s old
+  // (the viewers opening with a screen share a read that young).
   await page.getByRole("link", { name: "Licenses", exact: true }).click();
   await page.getByRole("heading", { level: 1, name: "Licenses", exact: true }).waitFor();
+  await page.waitForTimeout(2100);
   await page.getByRole("link", { name: "Endpoints", exact: true }).click();
   const keptRow = page.getByRole("row").filter({ hasText: "kept.example.test" });
   await keptRow.waitFor();
