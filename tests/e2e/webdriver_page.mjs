@@ -146,22 +146,23 @@ class Locator {
 
   /** A press and release of the primary button at the element's centre, as a user clicks. */
   async click() {
-    let el = await this.element();
-    await this.page.driver.executeScript("arguments[0].scrollIntoView({block: 'nearest', inline: 'nearest'});", el);
+    await this.element();
     await poll(`${this.description} enabled`, async () => !(await this.isDisabled()));
     // As Playwright does: the element must hold still for two frames (a menu or list that
     // opens with an animation moves under the pointer otherwise). React may draw the element
     // anew meanwhile (a calendar's days after its month changes): each try finds it again.
-    await poll(`${this.description} to hold still`, async () => {
-      el = await this.element();
-      return this.page.driver.executeScript(
+    const el = await poll(`${this.description} to hold still`, async () => {
+      const found = await this.element();
+      const still = await this.page.driver.executeScript(
         `const el = arguments[0];
+         el.scrollIntoView({block: 'nearest', inline: 'nearest'});
          const box = () => JSON.stringify(el.getBoundingClientRect());
          const frame = () => new Promise((done) => requestAnimationFrame(done));
          const before = box();
          return frame().then(frame).then(() => el.isConnected && box() === before);`,
-        el,
+        found,
       );
+      return still && found;
     });
     await this.page.driver.actions().move({ origin: el }).press().release().perform();
   }

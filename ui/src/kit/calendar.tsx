@@ -1,7 +1,7 @@
 import { format } from "date-fns";
 import { ChevronDownIcon, ChevronLeftIcon, ChevronRightIcon } from "lucide-react";
 import { useEffect, useRef, type ComponentProps } from "react";
-import { DayPicker, getDefaultClassNames, type DayButtonProps } from "react-day-picker";
+import { DayPicker, getDefaultClassNames, type ChevronProps, type DayButtonProps, type RootProps } from "react-day-picker";
 import { buttonVariants } from "./button";
 import { cn } from "./cn";
 
@@ -64,18 +64,22 @@ export function Calendar({
         hidden: cn("invisible", defaults.hidden),
         ...classNames,
       }}
-      components={{
-        Root: ({ className, rootRef, ...rest }) => <div data-slot="calendar" ref={rootRef} className={className} {...rest} />,
-        Chevron: ({ className, orientation, size: _size, disabled: _disabled, ...rest }) => {
-          const Icon = orientation === "left" ? ChevronLeftIcon : orientation === "right" ? ChevronRightIcon : ChevronDownIcon;
-          return <Icon className={cn("size-4", className)} {...rest} />;
-        },
-        DayButton: CalendarDayButton,
-        ...components,
-      }}
+      components={{ Root: CalendarRoot, Chevron: CalendarChevron, DayButton: CalendarDayButton, ...components }}
       {...props}
     />
   );
+}
+
+// The parts are components of their own, made once: one made anew in each render is a new kind
+// of element to React, which then unmounts the whole month at every render of the form around it
+// (a keystroke, a list read in the background), and the day the keyboard was on loses the focus.
+function CalendarRoot({ className, rootRef, ...rest }: RootProps) {
+  return <div data-slot="calendar" ref={rootRef} className={className} {...rest} />;
+}
+
+function CalendarChevron({ className, orientation, size: _size, disabled: _disabled, ...rest }: ChevronProps) {
+  const Icon = orientation === "left" ? ChevronLeftIcon : orientation === "right" ? ChevronRightIcon : ChevronDownIcon;
+  return <Icon className={cn("size-4", className)} {...rest} />;
 }
 
 export function CalendarDayButton({ className, day, modifiers, ...props }: DayButtonProps) {
