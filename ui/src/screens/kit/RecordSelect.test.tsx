@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LicenseResponse, MachineResponse } from "@/bindings";
 import { AddMachineDialog } from "@/screens/machines/dialogs";
+import { NativeRefusal } from "@/test/rpcHost";
 import { pagedRows, renderScreen } from "@/test/screens";
 import { distinguishOptions, narrowOptions, type RecordOption } from "./RecordSelect";
 
@@ -216,6 +217,19 @@ describe("a select over records", () => {
     await userEvent.keyboard("{Enter}");
     const trigger = within(dialog).getByRole("combobox", { name: "License *" });
     expect(trigger).toHaveTextContent("Twin 5KEY0001-AB...GHIJ-1", { normalizeWhitespace: false });
+  }, 30_000);
+
+  it("says why it offers nothing when the records could not be read, not that nothing matches", async () => {
+    renderScreen(<AddMachineDialog isOpen onOpenChange={() => {}} />, {
+      "license.list_licenses": () => {
+        throw new NativeRefusal(401, "Failed to list licenses: the token was refused");
+      },
+    });
+    const dialog = await screen.findByRole("dialog", { name: "Add New Machine" });
+    await userEvent.click(within(dialog).getByRole("combobox", { name: "License *" }));
+    const alert = await within(dialog).findByRole("alert");
+    expect(alert).toHaveTextContent("Could not be loaded: Failed to list licenses: the token was refused");
+    expect(within(dialog).queryByText("No matches")).toBeNull();
   }, 30_000);
 
   it("Escape closes the list, not the dialog", async () => {

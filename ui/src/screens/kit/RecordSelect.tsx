@@ -2,7 +2,8 @@
 // user types, and entries with the same name told apart by a detail of their own.
 import { useAllRecords } from "@/data/lists";
 import type { Kind } from "@/data/paging";
-import { CheckIcon, ChevronDownIcon, Loader2Icon } from "lucide-react";
+import type { CallFailure } from "@/data/rpcError";
+import { AlertCircleIcon, CheckIcon, ChevronDownIcon, Loader2Icon } from "lucide-react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { cn } from "@/kit/cn";
@@ -48,7 +49,7 @@ export function labelledOptions(options: readonly RecordOption[]): { value: stri
 export function useRecordChoices<R>(
   kind: Kind,
   toOption: (record: R) => RecordOption,
-): { options: RecordOption[]; loading: boolean; error: unknown } {
+): { options: RecordOption[]; loading: boolean; error: CallFailure | null } {
   const { rows, isPending, error } = useAllRecords<R>(kind, true);
   const options = useMemo(() => rows.map(toOption), [rows, toOption]);
   return { options, loading: isPending && !error, error };
@@ -92,6 +93,8 @@ export interface RecordSelectProps {
   placeholder: string;
   /** The records are still being fetched. */
   loading?: boolean;
+  /** Why the records could not be read; shown while there are none to offer. */
+  error?: CallFailure | null;
   disabled?: boolean;
   triggerClassName?: string;
   searchPlaceholder?: string;
@@ -114,6 +117,7 @@ function OptionList({
   value,
   active,
   loading,
+  error,
   onActive,
   onChoose,
 }: {
@@ -122,6 +126,7 @@ function OptionList({
   value: string;
   active: number;
   loading: boolean;
+  error: CallFailure | null;
   onActive: (index: number) => void;
   onChoose: (option: RecordOption) => void;
 }) {
@@ -182,12 +187,22 @@ function OptionList({
         );
       })}
       {shown.length > 0 && <div aria-hidden="true" style={{ height: Math.max(0, below) }} />}
-      {shown.length === 0 && (
-        <div className="text-muted-foreground flex items-center gap-2 px-2 py-2.5 text-sm">
-          {loading && <Loader2Icon className="size-4 animate-spin" />}
-          {loading ? "Loading..." : "No matches"}
-        </div>
-      )}
+      {shown.length === 0 &&
+        (error && !loading ? (
+          // An empty list is not "no matches" when the records could not be read.
+          <div role="alert" className="flex items-start gap-2 px-2 py-2.5 text-sm" title={error.message}>
+            <AlertCircleIcon className="text-destructive mt-0.5 size-4 shrink-0" />
+            <p className="line-clamp-3 min-w-0 break-words">
+              <span className="font-medium">Could not be loaded: </span>
+              <span className="text-muted-foreground">{error.message}</span>
+            </p>
+          </div>
+        ) : (
+          <div className="text-muted-foreground flex items-center gap-2 px-2 py-2.5 text-sm">
+            {loading && <Loader2Icon className="size-4 animate-spin" />}
+            {loading ? "Loading..." : "No matches"}
+          </div>
+        ))}
     </div>
   );
 }
@@ -198,6 +213,7 @@ export function RecordSelect({
   options,
   placeholder,
   loading = false,
+  error = null,
   disabled = false,
   triggerClassName,
   searchPlaceholder = "Type to search...",
@@ -317,6 +333,7 @@ export function RecordSelect({
             value={value}
             active={active}
             loading={loading}
+            error={error}
             onActive={setActive}
             onChoose={choose}
           />

@@ -86,6 +86,7 @@ export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
                 onChange={field.onChange}
                 options={policies.options}
                 loading={policies.loading}
+                error={policies.error}
                 placeholder="Select a policy"
                 disabled={editing}
                 triggerClassName={editing ? "bg-muted" : undefined}
@@ -108,6 +109,7 @@ export function LicenseForm({ initialData, onSubmit, mode }: LicenseFormProps) {
                 onChange={field.onChange}
                 options={owners.options}
                 loading={owners.loading}
+                error={owners.error}
                 placeholder="Select an owner (optional)"
                 disabled={editing}
                 triggerClassName={editing ? "bg-muted" : undefined}

@@ -23,9 +23,9 @@ export interface MachineFormProps {
 }
 
 function LicenseSelect({ value, onChange }: { value: string; onChange: (id: string) => void }) {
-  const { options, loading } = useLicenseChoices();
+  const { options, loading, error } = useLicenseChoices();
   return (
-    <RecordSelect value={value} onChange={onChange} options={options} loading={loading} placeholder="Select a license" />
+    <RecordSelect value={value} onChange={onChange} options={options} loading={loading} error={error} placeholder="Select a license" />
   );
 }
 

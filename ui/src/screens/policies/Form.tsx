@@ -180,6 +180,7 @@ export function PolicyForm({ initialData, onSubmit, mode }: PolicyFormProps) {
                 onChange={field.onChange}
                 options={products.options}
                 loading={products.loading}
+                error={products.error}
                 placeholder="Select a product"
                 disabled={editing}
               />
