@@ -212,6 +212,9 @@ for (const size of SIZES) {
       await resize(size);
       await openScreen(kind);
       await checkTable(kind, size);
+      // The column of names keeps room for a few words, whatever else the table holds.
+      const names = await page.evaluate(() => document.querySelector("thead th")?.getBoundingClientRect().width ?? 0);
+      assert.ok(names >= 128, `${kind} at ${label(size)}: the names' column is ${names}px wide`);
       if (kind === "licenses" && size.width === 800) {
         const shown = await page.evaluate(rowsInView);
         assert.ok(shown >= 6, `only ${shown} licences in view at 800x600`);

@@ -23,7 +23,7 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/kit
 import { cn } from "@/kit/cn";
 import { TableBody, TableCell, TableHead, TableHeader, TableRow } from "@/kit/table";
 import { useInfiniteScroll } from "@/lib/useInfiniteScroll";
-import { layoutColumns, type ColumnSize } from "./columnLayout";
+import { columnsShown, layoutColumns, type ColumnSize } from "./columnLayout";
 import { carriedMessage, UNEXPECTED_ERROR } from "./errors";
 import { compareCells } from "./sorting";
 
@@ -34,6 +34,11 @@ declare module "@tanstack/react-table" {
     /** Keeps the generic parameters in use. */
     readonly _row?: [TData, TValue];
   }
+}
+
+/** The id the table gives a column: its own, or the key of the member it shows. */
+function columnId<T>(column: ColumnDef<T, unknown>): string {
+  return column.id ?? String((column as { accessorKey?: unknown }).accessorKey ?? "");
 }
 
 /** The button of a sortable column header, with the chevron of its direction. */
@@ -125,6 +130,8 @@ interface RecordRowProps<T> {
   row: Row<T>;
   // eslint-disable-next-line @typescript-eslint/no-explicit-any
   columns: ColumnDef<T, any>[];
+  /** The ids of the columns shown, in order: a row draws again when the window leaves one out. */
+  shownColumns: string;
   index: number;
   /** The end marker's ref, on the row that is the marker. */
   marker?: (element: Element | null) => void;
@@ -174,6 +181,7 @@ const RecordRow = memo(
     a.row.original === b.row.original &&
     a.row.id === b.row.id &&
     a.columns === b.columns &&
+    a.shownColumns === b.shownColumns &&
     a.index === b.index &&
     a.marker === b.marker &&
     a.measure === b.measure &&
@@ -200,10 +208,37 @@ export function RecordTable<T>({
   sentinel = "after-table",
 }: RecordTableProps<T>) {
   const [sorting, setSorting] = useState<SortingState>([]);
+  const scrollRef = useRef<HTMLDivElement>(null);
+  // The width the columns share: measured once the rows are there and again only when the
+  // window (or the sidebar) changes it, so rows scrolling in never move a column.
+  const [available, setAvailable] = useState<number | null>(null);
+  const hasRows = rows.length > 0;
+  useLayoutEffect(() => {
+    const el = scrollRef.current;
+    if (!hasRows || !el) return;
+    const measure = () => {
+      const style = getComputedStyle(el);
+      const width = el.clientWidth - parseFloat(style.paddingLeft || "0") - parseFloat(style.paddingRight || "0");
+      if (width > 0) setAvailable((old) => (old === width ? old : width));
+    };
+    measure();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [hasRows]);
+  const columnVisibility = useMemo(() => {
+    const shown = columnsShown(
+      columns.map((c) => c.meta ?? {}),
+      available,
+      parseFloat(getComputedStyle(document.documentElement).fontSize) || 16,
+    );
+    return Object.fromEntries(columns.flatMap((c, i) => (shown[i] ? [] : [[columnId(c), false]])));
+  }, [columns, available]);
   const table = useReactTable({
     data: rows,
     columns,
-    state: { sorting },
+    state: { sorting, columnVisibility },
     onSortingChange: setSorting,
     getRowId: (row) => getRowId(row),
     getCoreRowModel: getCoreRowModel(),
@@ -226,7 +261,6 @@ export function RecordTable<T>({
 
   const displayed = table.getRowModel().rows;
   const windowed = displayed.length >= WINDOWED_FROM;
-  const scrollRef = useRef<HTMLDivElement>(null);
   const keepFocus = useCallback(() => scrollRef.current?.focus({ preventScroll: true }), []);
   const virtualizer = useVirtualizer<HTMLDivElement, HTMLTableRowElement>({
     count: displayed.length,
@@ -253,25 +287,8 @@ export function RecordTable<T>({
     if (el.scrollHeight - el.scrollTop - el.clientHeight < 2 * ROW_ESTIMATE) el.scrollTop = el.scrollHeight;
   }, [failedNextPage]);
 
-  // The width the columns share: measured once the rows are there and again only when the
-  // window (or the sidebar) changes it, so rows scrolling in never move a column.
-  const [available, setAvailable] = useState<number | null>(null);
-  const hasRows = rows.length > 0;
-  useLayoutEffect(() => {
-    const el = scrollRef.current;
-    if (!hasRows || !el) return;
-    const measure = () => {
-      const style = getComputedStyle(el);
-      const width = el.clientWidth - parseFloat(style.paddingLeft || "0") - parseFloat(style.paddingRight || "0");
-      if (width > 0) setAvailable((old) => (old === width ? old : width));
-    };
-    measure();
-    if (typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(measure);
-    observer.observe(el);
-    return () => observer.disconnect();
-  }, [hasRows]);
   const leafColumns = table.getVisibleLeafColumns();
+  const shownColumns = leafColumns.map((column) => column.id).join(" ");
   const sizeKey = JSON.stringify(
     leafColumns.map(({ columnDef: { meta } }): ColumnSize => ({ width: meta?.width, grow: meta?.grow, minWidth: meta?.minWidth })),
   );
@@ -376,6 +393,7 @@ export function RecordTable<T>({
                 key={row.id}
                 row={row}
                 columns={columns}
+                shownColumns={shownColumns}
                 index={index}
                 marker={index === markerIndex ? setMarker : undefined}
                 measure={windowed ? virtualizer.measureElement : undefined}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { layoutColumns, type ColumnSize } from "./columnLayout";
+import { columnsShown, layoutColumns, type ColumnSize } from "./columnLayout";
 
 // rem = 10 keeps the sums easy to read: width 8 asks for 80px.
 const layout = (columns: ColumnSize[], available: number) => layoutColumns(columns, available, 10);
@@ -36,5 +36,17 @@ describe("column widths", () => {
       const widths = layout(table, available);
       table.forEach((column, i) => expect(widths[i]).toBeGreaterThanOrEqual(10 * (column.minWidth ?? column.width ?? 5)));
     }
+  });
+});
+
+describe("columns left out of a narrow table", () => {
+  const table: ColumnSize[] = [{ minWidth: 5 }, { width: 8, dropBelow: 48 }, { width: 3 }];
+  it.each<[string, number | null, boolean[]]>([
+    ["before the table is measured every column shows", null, [true, true, true]],
+    ["at the width asked, the column shows", 480, [true, true, true]],
+    ["a pixel narrower, it is left out", 479, [true, false, true]],
+    ["the smallest window", 100, [true, false, true]],
+  ])("%s", (_, available, shown) => {
+    expect(columnsShown(table, available, 10)).toEqual(shown);
   });
 });

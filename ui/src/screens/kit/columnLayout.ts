@@ -12,6 +12,16 @@ export interface ColumnSize {
   grow?: number;
   /** The least width (rem): for a column with `width`, what it gives way down to. */
   minWidth?: number;
+  /**
+   * The table width (rem) below which the column is left out: one whose text could show only a
+   * few letters there, and whose room the names need more (what it shows is in the details).
+   */
+  dropBelow?: number;
+}
+
+/** Which columns a table `available` pixels wide shows (all of them before it is measured). */
+export function columnsShown(columns: readonly ColumnSize[], available: number | null, rem = 16): boolean[] {
+  return columns.map((c) => available === null || c.dropBelow === undefined || available >= c.dropBelow * rem);
 }
 
 /** The least width of a sharing column that gives none of its own. */

@@ -168,13 +168,15 @@ export function useLicenseColumns({
   );
 }
 
+// The smallest window holds the names' few words only without the machine limit, which the
+// details show.
 export function licenseColumns(menu: RowMenuEntry<LicenseResponse>[]): ColumnDef<LicenseResponse, unknown>[] {
   return [
     {
       id: "name",
       accessorFn: (license) => license.name,
       header: sortable("License"),
-      meta: { grow: 1.6, minWidth: 5.5 },
+      meta: { grow: 1.6, minWidth: 8.25 },
       cell: ({ row }) => (
         <div className="flex flex-col">
           <CellText text={licenseDisplayName(row.original)} className="font-medium" />
@@ -214,7 +216,7 @@ export function licenseColumns(menu: RowMenuEntry<LicenseResponse>[]): ColumnDef
       id: "max_machines",
       accessorFn: (license) => license.max_machines,
       header: sortable("Machines"),
-      meta: { width: 6, minWidth: 5 },
+      meta: { width: 6, minWidth: 5, dropBelow: 48 },
       cell: ({ row }) => <CellText text={machinesText(row.original.max_machines)} className="text-muted-foreground text-sm" />,
     },
     {

@@ -33,14 +33,15 @@ function ProductName({ productId }: { productId: string | null }) {
   return <CellText text={useProductName(productId)} className="text-muted-foreground text-xs" />;
 }
 
-// Eight columns share the smallest window: each least width is what its header needs (on two
-// lines where it has two words), and the name takes what is left.
+// Eight columns cannot share the smallest window and leave the names more than a word: there the
+// activity (which the details show whole) is left out. The name keeps room for a few words; each
+// other least width is what its header needs (on two lines where it has two words).
 export function policyColumns(handlers: PolicyRowHandlers): ColumnDef<PolicyResponse, unknown>[] {
   return [
     {
       accessorKey: "name",
       header: sortable("Name"),
-      meta: { minWidth: 4.5 },
+      meta: { minWidth: 8.25 },
       cell: ({ row }) => (
         <div className="flex flex-col">
           <CellText text={row.original.name} className="font-medium" />
@@ -52,7 +53,7 @@ export function policyColumns(handlers: PolicyRowHandlers): ColumnDef<PolicyResp
       id: "attributes",
       header: "Attributes",
       enableSorting: false,
-      meta: { width: 6.5, minWidth: 5.25 },
+      meta: { width: 6.5, minWidth: 6.25 },
       cell: ({ row }) => <AttributeBadges policy={row.original} />,
     },
     {
@@ -84,7 +85,7 @@ export function policyColumns(handlers: PolicyRowHandlers): ColumnDef<PolicyResp
     {
       accessorKey: "updated",
       header: sortable("Activity"),
-      meta: { width: 11.5, minWidth: 4.5 },
+      meta: { width: 11.5, minWidth: 4.5, dropBelow: 48 },
       cell: ({ row }) => <ActivityCell created={row.original.created} updated={row.original.updated} />,
     },
     menuColumn(policyMenu(handlers)) as ColumnDef<PolicyResponse, unknown>,

@@ -53,7 +53,7 @@ export function productColumns(
     {
       accessorKey: "name",
       header: sortable("Name"),
-      meta: { grow: 1.5, minWidth: 7 },
+      meta: { grow: 1.5, minWidth: 8.25 },
       cell: ({ row }) => (
         <div className="flex flex-col">
           <CellText text={row.original.name} className="font-medium" />
