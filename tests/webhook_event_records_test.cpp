@@ -2,6 +2,8 @@
 
 #include "support/service_json.hpp"
 #include "api/handlers/webhook_event/documents.hpp"
+#include "records/text_writer.hpp"
+#include "util/json_view.hpp"
 
 using namespace quorvel_lib;
 using namespace quorvel_lib::api::handlers::webhook_event;
@@ -31,14 +33,23 @@ TEST(ServiceWebhookEventReading, ConvertsStatusAndDatesAndKeepsThePayload)
             "created":"2024-05-01T10:00:00.500+00:00","updated":"2024-05-01T10:00:01.000001+00:00","account_id":"acc"})"));
 }
 
-TEST(ServiceWebhookEventReading, PayloadPassesThroughWhateverItsKind)
+TEST(ServiceWebhookEventReading, PayloadPassesThroughWhateverItsKindWithItsNumbersAsWritten)
 {
-    for (auto payload : { Json(nullptr), Json::parse(R"({"b":[1,2.5,null],"a":{}})"), Json("text"), Json(3) }) {
+    // Written back as the page receives it, each number as the service wrote it (members in the
+    // order the tree keeps them, by name).
+    for (std::string payload : { "null", R"({"a":{},"b":[1,2.5,null]})", R"("text")", "3",
+             R"({"big":123456789012345678901234567890,"d":0.1000000000000000000000000001,"far":1e400,"n":1.10,"neg":-0})" }) {
         auto r = resource();
-        r["attributes"]["payload"] = payload;
-        auto event = read_service_webhook_event(quorvel_test::in_place(r));
-        ASSERT_TRUE(event) << payload.dump();
-        EXPECT_EQ(records::write(to_webhook_event_response(std::move(event.value())))["payload"], payload);
+        r["attributes"]["payload"] = "@payload@";
+        auto text = r.dump();
+        text.replace(text.find(R"("@payload@")"), std::string_view(R"("@payload@")").size(), payload);
+        auto document = util::JsonDocument::parse(text);
+        ASSERT_TRUE(document) << payload;
+        auto event = read_service_webhook_event(document.value().root());
+        ASSERT_TRUE(event) << payload;
+        std::string written;
+        ASSERT_TRUE(records::write_text(to_webhook_event_response(std::move(event.value())), written));
+        EXPECT_NE(written.find(R"("payload":)" + payload + ","), std::string::npos) << written;
     }
     auto missing = resource();
     missing["attributes"].erase("payload");

@@ -8,6 +8,7 @@
 #include "api/handlers/common/value_tables.hpp"
 #include "api/handlers/webhook_event/documents.hpp"
 #include "client/jsonapi.hpp"
+#include "util/json_exact.hpp"
 
 namespace quorvel_lib::api::handlers::webhook_event {
 
@@ -74,7 +75,9 @@ struct quorvel_lib::client::jsonapi::Field<quorvel_lib::api::handlers::webhook_e
     {
         if (!v)
             return fmt::format("missing field `{}`", name);
-        out.value = v->tree();
+        // Numbers as the service wrote them (1.10, integers past 64 bits), as metadata keeps them.
+        auto exact = util::parse_exact(v->text());
+        out.value = exact ? std::move(exact).value() : v->tree();
         return std::nullopt;
     }
 };
