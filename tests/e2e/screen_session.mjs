@@ -119,10 +119,12 @@ export async function openScreenSession(kind, { apiVersion } = {}) {
   const shots = join(argument("artifacts"), `${engine === "webkit" ? "webkit" : "e2e"}-${kind}`);
   rmSync(shots, { recursive: true, force: true });
   mkdirSync(shots, { recursive: true });
+  // A whole journey ends before ctest's own limit (below it by 10 s), so that its log is kept.
+  // The long ones take 2 to 3.5 minutes on a two-core machine: the limit leaves room for a slower one.
   setTimeout(() => {
-    console.error(`${kind}: gave up after 290 s`);
+    console.error(`${kind}: gave up after 590 s`);
     process.exit(1);
-  }, 290000).unref();
+  }, 590000).unref();
 
   const service = await startService({ account: account.account_id, apiVersion });
   const session = engine === "webkit" ? await openWebKit(service) : await openChromium(service);
