@@ -317,11 +317,8 @@ ServiceError classify_body(int status, std::string_view reason, std::string_view
         ServiceError e;
         e.kind = ServiceErrorKind::RateLimitExceeded;
         for (auto name : rate_limit_headers)
-            for (auto const& [k, v] : headers)
-                if (iequals(k, name)) {
-                    e.rate_limit.emplace_back(std::string(name), util::excerpt(v));
-                    break;
-                }
+            if (auto value = header(headers, name))
+                e.rate_limit.emplace_back(std::string(name), util::excerpt(*value));
         return e;
     }
     if (status >= 500 && status <= 599) {
